@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs everything the project builds, tests and runs with, from Debian packages.
+# Non-interactive and idempotent; the one place where packages are added.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake g++ make pkg-config clang libclang-rt-14-dev llvm
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # images (the stand-in host reads and writes PNG frames)
+  liblodepng-dev
+  # message boxes and file choosers of the Linux layer, and a display for them in tests
+  libgtk-3-dev xvfb xauth
+  # OpenCL render path on the PoCL CPU runtime
+  opencl-clhpp-headers opencl-c-headers ocl-icd-opencl-dev pocl-opencl-icd clinfo
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
