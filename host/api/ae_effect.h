@@ -132,6 +132,11 @@ struct PF_LayerDef {
     A_long dephault;  // layer parameters: which layer by default
 };
 typedef PF_LayerDef PF_EffectWorld;
+// world_flags: the channel depth of a world (neither bit: 8 bits a channel).
+enum : A_long {
+    PF_WorldFlag_DEEP = 0x1,   // 16 bits a channel, white 32768
+    PF_WorldFlag_FLOAT = 0x2,  // 32-bit float a channel, white 1.0
+};
 constexpr A_long PF_LayerDefault_MYSELF = -1;
 constexpr A_long PF_LayerDefault_NONE = 0;
 
