@@ -10,6 +10,13 @@
 // buffer points into the object itself).
 class Lut {
 public:
+    // Largest edge size: 4 * N^3 floats must stay addressable by a 32-bit signed integer.
+    static constexpr int kMaxDimSize = 812;
+
+    // A zero-filled table of 4 * dimSize^3 floats for a new Lut; null when dimSize is outside
+    // 1..kMaxDimSize or the memory cannot be had. Never throws.
+    static std::shared_ptr<float[]> allocateTable(int dimSize);
+
     Lut();  // empty: not loaded, no table, range 0..1, size 0, name ""
     // Takes shared ownership of a table of 4 * dimSize^3 floats.
     Lut(std::shared_ptr<float[]> data, int dimSize, float inputRange0, float inputRange1);

@@ -1,0 +1,31 @@
+// How the LUT file readers classify and parse single lines of .cube and .3dl files.
+#pragma once
+
+#include <string_view>
+
+// Longest line (without its line feed) that can be a data line in either format.
+constexpr std::size_t kMaxDataLineLength = 127;
+
+// .cube: a non-empty line holding a character other than those of " -.0123456789".
+bool isKeywordLineCube(std::string_view line);
+
+// .cube: after dropping one final carriage return, at most 127 characters of blanks, tabs and
+// " -.0123456789eE" forming exactly three numbers (leading, trailing and repeated blanks or tabs
+// allowed). Writers indent, pad and use capital exponents, and such lines are real data.
+bool isDataLineCube(std::string_view line);
+// The same test, also giving the line's three numbers (read as "%f" reads them) when it passes.
+bool readDataLineCube(std::string_view line, float out[3]);
+
+// .3dl data-line test in its two platform forms; isDataLine3dl is the one this build uses.
+// Both: non-empty, at most 127 characters, no '#', at least two blanks. macOS form: the first
+// character is a digit. Windows form: only characters of " -.0123456789".
+bool isDataLine3dlMac(std::string_view line);
+bool isDataLine3dlWindows(std::string_view line);
+bool isDataLine3dl(std::string_view line);
+
+// .3dl mesh line: the number of samples it lists, or 0 when the line is not a mesh line (it has a
+// '#', or fewer than 6 pieces that are neither empty nor a lone carriage return).
+int meshSize3dl(std::string_view line);
+
+// Reads up to three numbers as sscanf(line, "%f %f %f") does; returns how many were read.
+int scanThreeFloats(std::string_view line, float out[3]);
