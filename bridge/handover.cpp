@@ -1,0 +1,169 @@
+// "Open Kolvane": hands the instance's frame and preset to the desktop application and starts it.
+// The order of the record writes is what the application relies on.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bridge/kolvane_bridge.h"
+#include "bridge/launch.h"
+#include "bridge/message_box.h"
+#include "bridge/owned_file.h"
+#include "bridge/pixel_access.h"
+#include "bridge/shared_records.h"
+#include "plugin/plugin_data.h"
+
+namespace {
+
+enum class FrameDepth { Bits8, Bits16, Float, Unsupported };
+
+// Premiere's codes, and the world codes After Effects reports for the same three depths (its
+// pixels have the same alpha, red, green, blue members).
+FrameDepth frameDepth(PrPixelFormat format) {
+    switch (format) {
+        case PrPixelFormat_BGRA_4444_8u:
+        case PF_PixelFormat_ARGB32:
+            return FrameDepth::Bits8;
+        case PrPixelFormat_BGRA_4444_16u:
+        case PF_PixelFormat_ARGB64:
+            return FrameDepth::Bits16;
+        case PrPixelFormat_BGRA_4444_32f:
+        case PF_PixelFormat_ARGB128:
+            return FrameDepth::Float;
+        default:
+            return FrameDepth::Unsupported;
+    }
+}
+
+// The frame as R, G, B, A bytes, bottom row first.
+std::vector<unsigned char> convert8(PF_LayerDef& world) {
+    const int width = world.width, height = world.height;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = pixels.data() + static_cast<size_t>(height - 1 - y) * width * 4;
+        for (int x = 0; x < width; ++x) {
+            const PF_Pixel8* p = sampleIntegral8(world, x, y);
+            row[x * 4 + 0] = p->red;
+            row[x * 4 + 1] = p->green;
+            row[x * 4 + 2] = p->blue;
+            row[x * 4 + 3] = p->alpha;
+        }
+    }
+    return pixels;
+}
+
+// Host white (32768) becomes 65535; a value above host white saturates instead of overflowing.
+uint16_t widen16(uint16_t v) {
+    return static_cast<uint16_t>(std::min<uint32_t>(uint32_t{v} * 65535u / 32768u, 65535u));
+}
+
+// The frame as R, G, B, A unsigned 16-bit values over the full range, bottom row first.
+std::vector<unsigned char> convert16(PF_LayerDef& world) {
+    const int width = world.width, height = world.height;
+    std::vector<uint16_t> values(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        uint16_t* row = values.data() + static_cast<size_t>(height - 1 - y) * width * 4;
+        for (int x = 0; x < width; ++x) {
+            const PF_Pixel16* p = sampleIntegral16(world, x, y);
+            row[x * 4 + 0] = widen16(p->red);
+            row[x * 4 + 1] = widen16(p->green);
+            row[x * 4 + 2] = widen16(p->blue);
+            row[x * 4 + 3] = widen16(p->alpha);
+        }
+    }
+    std::vector<unsigned char> bytes(values.size() * sizeof(uint16_t));
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+// Writes the stored preset to presetSavePath, replacing an older file (never through a symbolic
+// link, never into another user's file).
+void writePresetFile(const PluginData& data) {
+    if (data.presetSavePath == nullptr) return;
+    ::unlink(data.presetSavePath);
+    UniqueFd file = openOwnedFile(data.presetSavePath, O_WRONLY, true);
+    const size_t wanted = static_cast<size_t>(data.presetSize);
+    if (data.preset.size() < wanted) showMessage("Error!", "Kolvane Preset corrupt: data truncated");
+    if (!file.valid() || ::ftruncate(file.get(), 0) != 0) return;
+    const size_t count = std::min(wanted, data.preset.size());
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(file.get(), data.preset.data() + done, count - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+PF_Err openKolvane(PluginData* data, PF_ParamDef* updateParam, PF_OutData* out_data) {
+    if (data == nullptr || data->sourceWorld == nullptr) return PF_Err_NONE;
+    if (!sharedRecordsAvailable()) {
+        showMessage("Error",
+                    "The exchange with Kolvane is unavailable: its shared memory could not be created in "
+                    "the temporary folder.");
+        return PF_Err_NONE;
+    }
+    ImageMapping& image = *fileMapping->data();
+    LutMapping& lutRecord = *lutFileMapping->data();
+
+    image.connected = 1;
+    image.instanceId = data->instanceId;
+    writeFlag(image.presetBusy, 1);
+
+    PF_LayerDef& world = *data->sourceWorld;
+    const FrameDepth depth = frameDepth(data->pixelFormat);
+    if (depth == FrameDepth::Unsupported) return PF_Err_NONE;
+    const int width = world.width, height = world.height;
+    int32_t bytesPerPixel = 0;
+    if (depth != FrameDepth::Float) {
+        bytesPerPixel = depth == FrameDepth::Bits8 ? 4 : 8;
+        // A world without pixel data (or without a sane size) ends the hand-over here.
+        if (width < 0 || height < 0 || (world.data == nullptr && width > 0 && height > 0)) return PF_Err_NONE;
+        const uint64_t frameBytes = uint64_t(width) * uint64_t(height) * uint64_t(bytesPerPixel);
+        if (frameBytes > kFramePixelBytes) {
+            showMessage("Error", "The frame is too large to hand over to Kolvane: " + std::to_string(width) +
+                                     " x " + std::to_string(height) + " pixels of " +
+                                     std::to_string(bytesPerPixel) + " bytes do not fit in " +
+                                     std::to_string(kFramePixelBytes) + " bytes.");
+            return PF_Err_NONE;
+        }
+        std::vector<unsigned char> pixels = depth == FrameDepth::Bits8 ? convert8(world) : convert16(world);
+        std::memcpy(image.framePixels, pixels.data(), pixels.size());
+    }
+
+    std::memset(image.clipName, 0, sizeof(image.clipName));
+    std::memcpy(image.clipName, "clipName", 8);
+    writeFlag(image.presetSaved, 0);
+    image.frameWidth = width;
+    image.frameHeight = height;
+    image.bytesPerPixel = bytesPerPixel;
+    writeFlag(image.imageReady, 1);
+
+    lutRecord.connected = 1;
+    lutRecord.instanceId = data->instanceId;
+    writeFlag(lutRecord.lutReady, 0);
+
+    const bool modal = isModalMode();
+    if (data->presetSize < 1) {
+        writeFlag(image.presetBusy, 0);
+        // One argument for the application, passed without a shell: no escaping needed.
+        std::string argument = (data->lutNameLength >= 1 && data->lutName != nullptr) ? data->lutName : "";
+        startKolvane(argument, modal);
+    } else {
+        writePresetFile(*data);
+        writeFlag(image.presetBusy, 0);
+        startKolvane(data->presetSavePath != nullptr ? data->presetSavePath : "", modal);
+    }
+
+    if (modal) {
+        checkLutMapping(updateParam, data);
+    } else {
+        data->awaitingBridge = true;
+    }
+    if (out_data != nullptr) out_data->out_flags |= PF_OutFlag_FORCE_RERENDER;
+    return PF_Err_NONE;
+}

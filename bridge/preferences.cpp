@@ -1,0 +1,187 @@
+#include "bridge/preferences.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+#include "bridge/owned_file.h"
+#include "core/path_utils.h"
+
+namespace {
+
+std::string preferencesFolder() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') return "";
+    return std::string(home) + "/.config/KolvaneMac/";
+}
+
+std::string rewriteBufferPath() {
+    std::string folder = preferencesFolder();
+    return folder.empty() ? "" : folder + "reg_buf.xml";
+}
+
+std::string openingText(const std::string& key) {
+    return "<Value Name=\"" + key + "\" Type=\"2\">";
+}
+
+std::string valueLine(const std::string& key, const std::string& value) {
+    return openingText(key) + value + "</Value>";
+}
+
+bool namesKey(const std::string& line, const std::string& key) {
+    return line.find("\"" + key + "\"") != std::string::npos;
+}
+
+bool isApplicationKeyLine(const std::string& line) {
+    return line.find("<Key Name=\"Kolvane\">") != std::string::npos;
+}
+
+// Only these three values get an empty line of their own when they are missing.
+bool hasInsertionLine(const std::string& key) {
+    return key == "FavoriteLUTFolder" || key == "email" || key == "PersonalAccountPassword";
+}
+
+const char* const kTemplate =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<XMLReg>\n"
+    "  <Key Name=\"HKEY_CURRENT_USER\">\n"
+    "    <Key Name=\"Software\">\n"
+    "      <Key Name=\"Kolvane\">\n"
+    "      </Key>\n"
+    "    </Key>\n"
+    "  </Key>\n"
+    "</XMLReg>\n"
+    "\n";
+
+// Every line of the file (a last line without a line feed counts). False when the file cannot be
+// opened or reading breaks off before its end: a rewrite then never replaces the file.
+bool readLines(const std::string& path, std::vector<std::string>& lines) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return false;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return !in.bad();
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes text completely into the rewrite buffer and renames it over the preferences file, so the
+// file is never missing and never an incomplete copy. The file keeps its permissions (it may hold
+// the saved password); a new one is private to the user. When the rename fails the buffer keeps
+// the new text and the preferences file the old one.
+void replacePreferences(const std::string& preferences, const std::string& text) {
+    std::string buffer = rewriteBufferPath();
+    struct stat info {};
+    mode_t mode = ::stat(preferences.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0600;
+    UniqueFd out(::open(buffer.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (!out.valid()) return;
+    ::fchmod(out.get(), mode);
+    bool written = writeAll(out.get(), text) && ::fsync(out.get()) == 0;
+    if (::close(out.release()) != 0 || !written) return;
+    std::rename(buffer.c_str(), preferences.c_str());
+}
+
+// Copies the file line by line through edit, which appends what stands in the new file for one
+// line. Every written line ends with one line feed.
+void rewritePreferences(const std::function<void(const std::string&, std::string&)>& edit) {
+    std::string preferences = preferencesFilePath();
+    if (preferences.empty()) return;
+    std::vector<std::string> lines;
+    if (!readLines(preferences, lines)) return;
+    std::string text;
+    for (const std::string& line : lines) edit(line, text);
+    replacePreferences(preferences, text);
+}
+
+void insertionRewrite(const std::string& key) {
+    bool insert = hasInsertionLine(key);
+    rewritePreferences([&](const std::string& line, std::string& text) {
+        text += line + "\n";
+        if (insert && isApplicationKeyLine(line)) text += valueLine(key, "") + "\n";
+    });
+}
+
+void writeTemplate(const std::string& preferences) {
+    replacePreferences(preferences, kTemplate);
+}
+
+}  // namespace
+
+std::string preferencesFilePath() {
+    std::string folder = preferencesFolder();
+    return folder.empty() ? "" : folder + "reg.xml";
+}
+
+std::string getValueFromReg(const std::string& key, bool addIfMissing) {
+    std::string preferences = preferencesFilePath();
+    if (preferences.empty()) return "";
+    std::ifstream in(preferences, std::ios::binary);
+    bool opened = in.is_open();
+    std::string line;
+    while (opened && std::getline(in, line)) {
+        if (!namesKey(line, key)) continue;
+        std::vector<std::string> pieces = split(line, '>');
+        if (pieces.size() < 2) return "";  // a damaged line ends the search
+        const std::string& value = pieces[1];
+        if (value.empty()) continue;
+        return value.substr(0, value.find('<'));
+    }
+    in.close();
+    if (!opened && addIfMissing) writeTemplate(preferences);
+    insertionRewrite(key);
+    return "";
+}
+
+std::vector<std::string> getLoginPassword() {
+    std::string email = getValueFromReg("email", true);
+    std::string password = getValueFromReg("PersonalAccountPassword", true);
+    return {email, password};
+}
+
+void saveLoginPassword(const std::string& email, const std::string& password) {
+    getValueFromReg("email", true);
+    getValueFromReg("PersonalAccountPassword", true);
+    rewritePreferences([&](const std::string& line, std::string& text) {
+        if (namesKey(line, "email")) {
+            text += valueLine("email", email) + "\n";
+        } else if (namesKey(line, "PersonalAccountPassword")) {
+            text += valueLine("PersonalAccountPassword", password) + "\n";
+        } else {
+            text += line + "\n";
+        }
+    });
+}
+
+std::string getMarkerFolder() {
+    return getValueFromReg("FavoriteLUTFolder", true);
+}
+
+void setMarkerFolder(const std::string& folder) {
+    getValueFromReg("FavoriteLUTFolder", true);
+    rewritePreferences([&](const std::string& line, std::string& text) {
+        text += namesKey(line, "FavoriteLUTFolder") ? valueLine("FavoriteLUTFolder", folder) : line;
+        text += "\n";
+    });
+}
+
+std::string getPresetsPath() {
+    std::string program = getValueFromReg("ProgramPath", false);
+    if (program.empty()) return "";
+    char separator = program.find('/') != std::string::npos ? '/' : '\\';
+    size_t last = program.rfind(separator);
+    if (last == std::string::npos) return "";
+    return program.substr(0, last + 1) + "Presets";
+}
