@@ -1,4 +1,154 @@
-// Placeholder until the OpenCL path lands: no output is written.
 #include "plugin/opencl_render.h"
 
-void renderOpenCL(PluginData*, PF_LayerDef*, PF_LayerDef*, PF_InData*, PF_OutData*) {}
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plugin/opencl_frame.h"
+#include "plugin/plugin_data.h"
+
+namespace {
+
+struct FormatKernel {
+    PF_PixelFormat format;
+    const char* kernel;
+};
+
+// After Effects worlds hold alpha, red, green, blue: the kernels' own channel order.
+constexpr FormatKernel kFormatKernels[] = {
+    {PrPixelFormat_BGRA_4444_8u, "kVignetteCL8u"},
+    {PrPixelFormat_BGRA_4444_16u, "kVignetteCL16u"},
+    {PrPixelFormat_BGRA_4444_32f, "kVignetteCL32f"},
+    {PF_PixelFormat_ARGB32, "kVignetteCL8u"},
+    {PF_PixelFormat_ARGB64, "kVignetteCL16u"},
+    {PF_PixelFormat_ARGB128, "kVignetteCL32f"},
+};
+
+std::size_t imageBytes(const PF_LayerDef& world) {
+    return static_cast<std::size_t>(std::labs(world.rowbytes)) * static_cast<std::size_t>(world.height);
+}
+
+// The lowest address of a world's pixels: with negative rowbytes the last row comes first.
+char* lowestAddress(const PF_LayerDef& world) {
+    char* data = static_cast<char*>(world.data);
+    if (world.rowbytes > 0) return data;
+    return data + static_cast<std::ptrdiff_t>(world.height - 1) * world.rowbytes;
+}
+
+// Where image row `row` of a world sits in a packed copy that starts at its lowest address.
+std::size_t packedRowOffset(const PF_LayerDef& world, A_long row) {
+    const A_long fromLowest = world.rowbytes > 0 ? row : world.height - 1 - row;
+    return static_cast<std::size_t>(fromLowest) * static_cast<std::size_t>(std::labs(world.rowbytes));
+}
+
+void reportRenderError(cl_int code, PF_InData* in_data, PF_OutData* out_data) {
+    const std::string text = "KVN OFX GPU Render Error! OpenCL Error:" + std::to_string(code);
+    if (in_data->utils && in_data->utils->ansi.sprintf) {
+        in_data->utils->ansi.sprintf(out_data->return_msg, text.c_str());
+    } else {
+        std::snprintf(out_data->return_msg, sizeof out_data->return_msg, "%s", text.c_str());
+    }
+    out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+}
+
+// Sets the nine arguments and enqueues the kernel over the input's width and height.
+cl_int launch(cl::CommandQueue& queue, cl::Kernel& kernel, const OpenCLFrame& frame, cl::Buffer& src,
+              cl::Buffer& dst, cl::Buffer& lut) {
+    try {
+        kernel.setArg(0, src);
+        kernel.setArg(1, dst);
+        kernel.setArg(2, static_cast<cl_int>(frame.input->height));
+        kernel.setArg(3, static_cast<cl_int>(std::labs(frame.input->rowbytes)));
+        kernel.setArg(4, lut);
+        kernel.setArg(5, static_cast<cl_int>(frame.lutSize));
+        kernel.setArg(6, frame.inputRange0);
+        kernel.setArg(7, frame.inputRange1 - frame.inputRange0);
+        kernel.setArg(8, frame.blend);
+        queue.enqueueNDRangeKernel(kernel, cl::NullRange,
+                                   cl::NDRange(static_cast<std::size_t>(frame.input->width),
+                                               static_cast<std::size_t>(frame.input->height)),
+                                   cl::NullRange);
+        return CL_SUCCESS;
+    } catch (const cl::Error& e) {
+        return e.err();
+    }
+}
+
+// The coloured pixels come back laid out as the input's rows. An output of the same layout takes
+// them in one read; any other output takes the rows and bytes the two worlds share.
+void readBack(cl::CommandQueue& queue, cl::Buffer& dst, const PF_LayerDef& input, const PF_LayerDef& output) {
+    const std::size_t size = imageBytes(input);
+    if (output.rowbytes == input.rowbytes && output.height == input.height) {
+        queue.enqueueReadBuffer(dst, CL_TRUE, 0, size, lowestAddress(output));
+        return;
+    }
+    std::vector<char> rows(size);
+    queue.enqueueReadBuffer(dst, CL_TRUE, 0, size, rows.data());
+    const A_long rowCount = std::min(input.height, output.height);
+    const std::size_t rowBytes = static_cast<std::size_t>(std::min(std::labs(input.rowbytes), std::labs(output.rowbytes)));
+    for (A_long row = 0; row < rowCount; ++row) {
+        char* target = static_cast<char*>(output.data) + static_cast<std::ptrdiff_t>(row) * output.rowbytes;
+        std::memcpy(target, rows.data() + packedRowOffset(input, row), rowBytes);
+    }
+}
+
+}  // namespace
+
+const char* kernelNameFor(PF_PixelFormat pixelFormat) {
+    for (const FormatKernel& entry : kFormatKernels) {
+        if (entry.format == pixelFormat) return entry.kernel;
+    }
+    return nullptr;
+}
+
+void renderOpenCLFrame(OpenCLState& state, OpenCLRuntime& runtime, const OpenCLFrame& frame,
+                       PF_InData* in_data, PF_OutData* out_data) noexcept {
+    try {
+        if (!ensureOpenCLSetup(state, runtime)) return;
+        const char* kernelName = kernelNameFor(frame.pixelFormat);
+        if (!kernelName) return;
+        if (!state.program()) {
+            reportRenderError(CL_DEVICE_NOT_FOUND, in_data, out_data);
+            return;
+        }
+
+        const std::size_t size = imageBytes(*frame.input);
+        const std::size_t lutBytes = 4 * sizeof(float) * static_cast<std::size_t>(frame.lutSize) *
+                                     static_cast<std::size_t>(frame.lutSize) * static_cast<std::size_t>(frame.lutSize);
+        cl::CommandQueue queue(state.context, state.device);
+        cl::Buffer lut(state.context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, lutBytes, const_cast<float*>(frame.lut));
+        cl::Buffer src(state.context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, size, lowestAddress(*frame.input));
+        cl::Buffer dst(state.context, CL_MEM_WRITE_ONLY, size);
+        cl::Kernel kernel(state.program, kernelName);
+
+        const cl_int launchError = launch(queue, kernel, frame, src, dst, lut);
+        if (launchError != CL_SUCCESS) {
+            // The destination was never written: reading it back would paint garbage.
+            reportRenderError(launchError, in_data, out_data);
+            return;
+        }
+        readBack(queue, dst, *frame.input, *frame.output);
+        queue.finish();
+    } catch (const cl::Error& e) {
+        reportRenderError(e.err(), in_data, out_data);
+    } catch (...) {
+        // Out of host memory: the frame is left as the host handed it.
+    }
+}
+
+void renderOpenCL(PluginData* data, PF_LayerDef* input, PF_LayerDef* output, PF_InData* in_data,
+                  PF_OutData* out_data) {
+    OpenCLFrame frame;
+    frame.pixelFormat = data->pixelFormat;
+    frame.input = input;
+    frame.output = output;
+    frame.lut = data->lut.getData();
+    frame.lutSize = data->lut.getDimSize();
+    frame.inputRange0 = data->lut.getInputRange0();
+    frame.inputRange1 = data->lut.getInputRange1();
+    frame.blend = data->blend;
+    renderOpenCLFrame(processOpenCLState(), installedOpenCLRuntime(), frame, in_data, out_data);
+}

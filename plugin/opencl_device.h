@@ -1,0 +1,50 @@
+// The process-wide OpenCL device, context and program of the render path, and the device search.
+#pragma once
+
+#include <CL/opencl.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the setup sees of the OpenCL runtime: its platforms and their devices by type, and the
+// program text to build. The installed runtime is what ships; tests present platforms of their own.
+class OpenCLRuntime {
+public:
+    virtual ~OpenCLRuntime() = default;
+    // Platforms in the order the runtime lists them.
+    virtual std::size_t platformCount() = 0;
+    // Devices of one type (CL_DEVICE_TYPE_GPU or CL_DEVICE_TYPE_CPU) on platform `platform`. May
+    // throw cl::Error; a failing query counts as yielding none.
+    virtual std::vector<cl::Device> devices(std::size_t platform, cl_device_type type) = 0;
+    virtual std::string kernelSource() = 0;
+};
+
+// The runtime installed on this machine (through the ICD loader), with the three LUT kernels.
+OpenCLRuntime& installedOpenCLRuntime();
+
+struct DeviceChoice {
+    cl::Device device;
+    std::size_t platform = 0;
+    cl_device_type type = 0;
+};
+
+// GPUs of every platform first, then CPUs; among equals the earlier platform. The first device of
+// the first list that is not empty wins; nothing when no platform offers either.
+std::optional<DeviceChoice> findDevice(OpenCLRuntime& runtime);
+
+struct OpenCLState {
+    bool loaded = false;  // setup attempted; cleared after a failed build so the next frame retries
+    cl::Device device;
+    cl::Context context;
+    cl::Program program;  // built for device; empty when no device was found
+};
+
+// The one state of the process: made on first use, released when the library is unloaded.
+OpenCLState& processOpenCLState();
+
+// Runs the setup when state.loaded is false. Returns false when the frame must end here (the build
+// failed, with its log on the standard output and in a message box, or the setup threw); true when
+// the frame goes on, also when no device exists (state.program then stays empty).
+bool ensureOpenCLSetup(OpenCLState& state, OpenCLRuntime& runtime);

@@ -1,0 +1,153 @@
+// The three kernels on the real OpenCL runtime against the plain C++ reference, for every pixel
+// format the path colours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <tuple>
+
+#include "plugin/opencl_frame.h"
+#include "tests/opencl/test_image.h"
+
+namespace {
+
+// in_data and out_data as a host hands them to the render command.
+struct HostRecords {
+    PF_UtilCallbacks utils{};
+    PF_InData in{};
+    PF_OutData out{};
+    HostRecords() {
+        utils.ansi.sprintf = std::sprintf;
+        in.utils = &utils;
+    }
+};
+
+// Colours input into output on the process's OpenCL state; returns return_msg.
+std::string renderFrame(PF_PixelFormat format, TestImage& input, TestImage& output, const std::vector<float>& lut,
+                        int lutSize, float range0, float range1, int blend) {
+    HostRecords host;
+    PF_LayerDef in = input.world(), out = output.world();
+    OpenCLFrame frame;
+    frame.pixelFormat = format;
+    frame.input = &in;
+    frame.output = &out;
+    frame.lut = lut.data();
+    frame.lutSize = lutSize;
+    frame.inputRange0 = range0;
+    frame.inputRange1 = range1;
+    frame.blend = blend / 255.0f;
+    renderOpenCLFrame(processOpenCLState(), installedOpenCLRuntime(), frame, &host.in, &host.out);
+    return host.out.return_msg;
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+// Raw values that sit on the branch and range boundaries, and a narrowed input range whose ends
+// are values of the grid.
+struct DepthCase {
+    std::vector<double> grid;
+    float range0, range1;
+};
+
+DepthCase depthCase(Depth depth) {
+    switch (depth) {
+        case Depth::U8: return {{0, 1, 63, 64, 127, 128, 191, 192, 254, 255}, 64 / 255.0f, 191 / 255.0f};
+        case Depth::U16:
+            return {{0, 1, 8191, 8192, 16384, 24576, 24577, 32767, 32768, 32769, 65535}, 0.25f, 0.75f};
+        case Depth::F32: return {{-0.5, 0, 0.25, 0.5, 0.75, 1, 1.5, kNaN, kInf, -kInf}, 0.25f, 0.75f};
+    }
+    return {};
+}
+
+struct Layout {
+    const char* name;
+    int padPixels;
+    bool bottomUp;
+};
+const Layout kLayouts[] = {{"packed", 0, false}, {"bottom-up padded", 3, true}};
+
+class KernelAgreement : public ::testing::TestWithParam<std::tuple<PixelFormatCase, int, int>> {};
+
+TEST_P(KernelAgreement, MatchesReferenceOnBoundaryFrames) {
+    const auto& [format, lutSize, blend] = GetParam();
+    const DepthCase values = depthCase(format.depth);
+    const std::vector<float> lut = randomLut(lutSize, 7u + lutSize);
+    for (const Layout& layout : kLayouts) {
+        for (const bool narrowed : {false, true}) {
+            SCOPED_TRACE(std::string(layout.name) + (narrowed ? ", narrowed range" : ", full range"));
+            const float range0 = narrowed ? values.range0 : 0.0f, range1 = narrowed ? values.range1 : 1.0f;
+            TestImage input(format.depth, 40, 36, layout.padPixels, layout.bottomUp);
+            fillBoundaryFrame(input, values.grid, 11u * lutSize + blend);
+            TestImage output(format.depth, 40, 36, layout.padPixels, layout.bottomUp, 0xEE);
+
+            EXPECT_EQ(renderFrame(format.format, input, output, lut, lutSize, range0, range1, blend), "");
+            EXPECT_EQ(compareImages(output, referenceOutput(input, lut, lutSize, range0, range1, blend / 255.0f)), "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllFormats, KernelAgreement,
+    ::testing::Combine(::testing::ValuesIn(kColouredFormats), ::testing::Values(2, 17, 33, 65),
+                       ::testing::Values(0, 128, 255)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_lut" + std::to_string(std::get<1>(info.param)) +
+               "_blend" + std::to_string(std::get<2>(info.param));
+    });
+
+class KernelProperties : public ::testing::TestWithParam<PixelFormatCase> {};
+
+// Blend 0 gives back the clamped input: with the full range the colour comes back unchanged and
+// only alpha turns opaque, also for a transparent pixel.
+TEST_P(KernelProperties, BlendZeroReturnsTheColourAndMakesAlphaOpaque) {
+    const Depth depth = GetParam().depth;
+    const std::vector<double> colours =
+        depth == Depth::U8 ? std::vector<double>{0, 1, 128, 254, 255}
+        : depth == Depth::U16 ? std::vector<double>{0, 1, 16384, 32767, 32768}
+                              : std::vector<double>{0.0, 0.125, 0.5, 0.875, 1.0};
+    TestImage input(depth, 5, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) {
+            input.setChannel(x, y, 0, 0);  // transparent
+            input.setChannel(x, y, 1, colours[x]);
+            input.setChannel(x, y, 2, colours[y]);
+            input.setChannel(x, y, 3, colours[(x + y) % 5]);
+        }
+    TestImage output(depth, 5, 5);
+    const std::vector<float> lut = randomLut(17, 3);
+    ASSERT_EQ(renderFrame(GetParam().format, input, output, lut, 17, 0.0f, 1.0f, 0), "");
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(output.channel(x, y, 0), whiteOf(depth));
+            for (int c = 1; c <= 3; ++c) EXPECT_EQ(output.channel(x, y, c), input.channel(x, y, c)) << x << "," << y;
+        }
+}
+
+// A LUT beyond white or below black saturates instead of wrapping round.
+TEST_P(KernelProperties, IntegerChannelsSaturate) {
+    const Depth depth = GetParam().depth;
+    std::vector<float> lut = identityLut(2);
+    for (std::size_t i = 0; i < lut.size(); i += 4) {
+        lut[i] = 2.0f;       // red far above white
+        lut[i + 1] = -1.0f;  // green far below black
+        lut[i + 2] = 1.0f;   // blue exactly white
+    }
+    TestImage input(depth, 3, 1);
+    for (int x = 0; x < 3; ++x)
+        for (int c = 1; c <= 3; ++c) input.setChannel(x, 0, c, whiteOf(depth) * x / 2);
+    TestImage output(depth, 3, 1);
+    ASSERT_EQ(renderFrame(GetParam().format, input, output, lut, 2, 0.0f, 1.0f, 255), "");
+    for (int x = 0; x < 3; ++x) {
+        EXPECT_EQ(output.channel(x, 0, 1), depth == Depth::F32 ? 2.0 : whiteOf(depth));
+        EXPECT_EQ(output.channel(x, 0, 2), depth == Depth::F32 ? -1.0 : 0.0);
+        EXPECT_EQ(output.channel(x, 0, 3), whiteOf(depth));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFormats, KernelProperties, ::testing::ValuesIn(kColouredFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
