@@ -1,0 +1,12 @@
+// GTK 3 for the Linux dialogs: started once, on first need, and only when a display exists.
+#pragma once
+
+namespace platform {
+
+// True when a display is present and GTK could be started on it.
+bool gtkDisplayAvailable();
+
+// Lets GTK finish pending work (a closed dialog disappears from the screen).
+void drainGtkEvents();
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+// The instance's sequence data: made at setup, flattened into the project, rebuilt when the
+// project opens, released at setdown.
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include "host/api/ae_suites.h"
+#include "plugin/flat_records.h"
+#include "plugin/handlers.h"
+#include "plugin/host_handle.h"
+#include "plugin/instance_record.h"
+#include "plugin/messages.h"
+
+namespace {
+
+HandleLock lockWith(const PF_HandleSuite1* hs, PF_Handle h) {
+    return HandleLock(hs->host_lock_handle, hs->host_unlock_handle, h);
+}
+
+// Moves what a flat record restored into a fresh record.
+void install(PluginData* data, RestoredSequence&& restored) {
+    const bool hasTable = restored.lut.getDimSize() > 0;
+    data->presetSize = restored.presetSize;
+    data->preset = std::move(restored.preset);
+    data->lutNameLength = restored.lutNameLength;
+    if (restored.hasName) data->lutName = duplicateText(restored.lutName);
+    data->lut = std::move(restored.lut);
+    data->applyEnabled = hasTable;
+}
+
+// A fallback of resetup: an empty record as setup makes it. The handle resetup was given is the
+// host's (or already the instance's) and is never disposed on this path.
+PF_Err setupInstead(PF_InData* in_data, PF_OutData* out_data) {
+    if (out_data->sequence_data == in_data->sequence_data) out_data->sequence_data = nullptr;
+    return SequenceSetup(in_data, out_data);
+}
+
+}  // namespace
+
+PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data) {
+    AEGP_SuiteHandler suites(in_data->pica_basicP);
+    const PF_HandleSuite1* hs = suites.HandleSuite1();
+
+    if (out_data->sequence_data) {
+        hs->host_dispose_handle(out_data->sequence_data);
+        out_data->sequence_data = nullptr;  // never left naming a disposed handle
+    }
+    PF_Handle h = hs->host_new_handle(sizeof(PluginData));
+    if (!h) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    {
+        HandleLock lock = lockWith(hs, h);
+        if (!lock.get()) {
+            hs->host_dispose_handle(h);
+            return PF_Err_NONE;
+        }
+        try {
+            constructRecord(lock.get());
+        } catch (...) {
+            lock.release();
+            hs->host_dispose_handle(h);
+            throw;
+        }
+        out_data->sequence_data = h;
+    }
+    out_data->out_flags |= PF_OutFlag_FORCE_RERENDER;
+    return PF_Err_NONE;
+}
+
+PF_Err SequenceFlatten(PF_InData* in_data, PF_OutData* out_data) {
+    AEGP_SuiteHandler suites(in_data->pica_basicP);
+    const PF_HandleSuite1* hs = suites.HandleSuite1();
+
+    if (!in_data->sequence_data) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    const PluginData* data = liveRecord(in_data, in_data->sequence_data);
+    if (!data) return PF_Err_NONE;
+
+    const std::vector<char> record = flattenSequenceRecord(*data);
+    PF_Handle flat = hs->host_new_handle(static_cast<A_u_long>(record.size()));
+    if (!flat) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    HandleLock lock = lockWith(hs, flat);
+    if (!lock.get()) {
+        hs->host_dispose_handle(flat);
+        return PF_Err_NONE;
+    }
+    std::memcpy(lock.get(), record.data(), record.size());
+    out_data->sequence_data = flat;
+    return PF_Err_NONE;
+}
+
+PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data) {
+    AEGP_SuiteHandler suites(in_data->pica_basicP);
+    const PF_HandleSuite1* hs = suites.HandleSuite1();
+
+    PF_Handle given = in_data->sequence_data;
+    if (!given) return setupInstead(in_data, out_data);
+    const A_u_long size = hs->host_get_handle_size(given);
+    std::vector<char> bytes;
+    {
+        HandleLock lock = lockWith(hs, given);
+        if (!lock.get() || size == 0) return setupInstead(in_data, out_data);
+        bytes.assign(lock.as<char>(), lock.as<char>() + size);
+    }
+
+    simple::mem_istream in(bytes.data(), bytes.size());
+    FlatHeader header;
+    try {
+        header = readFlatHeader(in);
+    } catch (...) {
+        setupInstead(in_data, out_data);  // the instance stays usable; the failure is reported
+        throw;
+    }
+    if (header.marker != kFlatMarker) {
+        // A live record (its second word is zero, so its "marker" reads empty): keep it.
+        out_data->sequence_data = given;
+        return PF_Err_NONE;
+    }
+    if (header.version != kFlatVersion) {
+        in_data->utils->ansi.sprintf(out_data->return_msg, "%s", kNewerVersionMessage);
+        // The instance goes on with an empty record; the message stays.
+        return setupInstead(in_data, out_data);
+    }
+
+    RestoredSequence restored;
+    try {
+        restored = readSequenceBody(in, bytes.size());
+    } catch (...) {
+        setupInstead(in_data, out_data);
+        throw;
+    }
+
+    PF_Handle h = hs->host_new_handle(sizeof(PluginData));
+    if (!h) return setupInstead(in_data, out_data);
+    {
+        HandleLock lock = lockWith(hs, h);
+        if (!lock.get()) {
+            hs->host_dispose_handle(h);
+            return setupInstead(in_data, out_data);
+        }
+        try {
+            install(constructRecord(lock.get()), std::move(restored));
+        } catch (...) {
+            lock.as<PluginData>()->~PluginData();
+            lock.release();
+            hs->host_dispose_handle(h);
+            setupInstead(in_data, out_data);
+            throw;
+        }
+        out_data->sequence_data = h;
+        hs->host_dispose_handle(given);
+        in_data->sequence_data = nullptr;
+    }
+    out_data->out_flags |= PF_OutFlag_FORCE_RERENDER;
+    return PF_Err_NONE;
+}
+
+PF_Err SequenceSetdown(PF_InData* in_data, PF_OutData* out_data) {
+    if (!out_data->sequence_data) return PF_Err_NONE;
+    PF_Handle h = in_data->sequence_data ? in_data->sequence_data : out_data->sequence_data;
+    if (PluginData* data = liveRecord(in_data, h)) releaseRecord(data);
+    return PF_Err_NONE;
+}
