@@ -20,6 +20,7 @@
 #include "host/api/ae_effect.h"
 #include "host/api/ae_suites.h"
 #include "host/standin/world.h"
+#include "platform/dialog_hooks.h"
 
 namespace standin {
 
@@ -109,7 +110,7 @@ private:
     Module() = default;
     void* library_ = nullptr;
     PF_EntryPointFunc entry_ = nullptr;
-    void (*setHooks_)(const struct KolvaneDialogHooks*) = nullptr;
+    KolvaneSetDialogHooksFunc setHooks_ = nullptr;
     Dialogs dialogs_;
     std::string path_;
 };
@@ -118,8 +119,10 @@ private:
 // Handles: the process-wide store behind the handle callbacks and the "PF Handle Suite".
 
 namespace handles {
-PF_Handle create(A_u_long size);  // null when a fault says so
-void* lock(PF_Handle h);          // null for an unknown handle or a lock fault
+// The host's own access. The effect's calls go through the same store but also obey the faults
+// of the Host whose command runs (a new handle or a lock that fails).
+PF_Handle create(A_u_long size);
+void* lock(PF_Handle h);  // null for an unknown handle
 void unlock(PF_Handle h);
 void dispose(PF_Handle h);
 A_u_long size(PF_Handle h);
@@ -204,6 +207,8 @@ struct DeclaredParam {
 };
 
 // ---------------------------------------------------------------------------------------------
+
+struct Records;  // one command's parameter records (host.cpp)
 
 class Host {
 public:
@@ -319,6 +324,17 @@ public:
     struct State;  // the host's records behind the callbacks (host/standin/host_state.h)
 
 private:
+    PF_Err invoke(PF_Cmd cmd, void* extra, Records& records, const PF_LayerDef* input, PF_LayerDef* output);
+    void keepValues(PF_Cmd cmd, const Records& records);
+    void beginParamsSetup();
+    PF_Err makeValues();
+    PF_Err resetupFrom(PF_Handle h);
+    PF_Err flattenCmd(PF_Cmd cmd, std::vector<unsigned char>* flat);
+    void keepForUndo(int index, PF_ArbitraryH value);
+    void* refcon(A_long id) const;
+    void disposeArbitraryValues();
+    void teardownInstance();
+
     std::shared_ptr<Module> module_;
     HostApp app_;
     Faults faults_;

@@ -1,0 +1,103 @@
+// fxhost: renders a PNG frame through the effect, loaded in the stand-in host as a host would.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "host/fxhost/options.h"
+#include "host/fxhost/png_io.h"
+#include "host/standin/standin.h"
+
+namespace {
+
+const char* const kChooseLut = "Choose LUT File";
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+// The plug-in next to this program: <build>/bin/fxhost -> <build>/lib/KolvanePlugin.so.
+std::string defaultPluginPath() {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "KolvanePlugin.so";
+    self[n] = '\0';
+    return (std::filesystem::path(self).parent_path().parent_path() / "lib" / "KolvanePlugin.so").string();
+}
+
+std::string pluginPath(const fxhost::Options& o) {
+    if (o.plugin) return *o.plugin;
+    if (const char* env = std::getenv("KOLVANE_PLUGIN"); env && *env) return env;
+    return defaultPluginPath();
+}
+
+// Every step ends here: a message box, an error code or a message text is a failure.
+void check(standin::Host& host, PF_Err err, const std::string& step) {
+    const auto boxes = host.dialogs().messageBoxes();
+    if (!boxes.empty())
+        throw Failure(step + ": the plug-in showed a message box \"" + oneLine(boxes.front().title) + "\": " +
+                      oneLine(boxes.front().text));
+    if (err != PF_Err_NONE) throw Failure(step + " failed with error " + std::to_string(err));
+    const std::string message = host.lastOutData().return_msg;
+    if (!message.empty()) throw Failure(step + ": " + oneLine(message));
+}
+
+standin::World blankLike(const standin::World& w) { return standin::World(w.width(), w.height(), w.depth()); }
+
+int run(const fxhost::Options& o) {
+    standin::World input = fxhost::readPng(o.in);
+    if (o.lut && !std::ifstream(*o.lut)) throw Failure("cannot read the LUT file " + *o.lut);
+
+    auto module = standin::Module::load(pluginPath(o));
+    if (!module->hasDialogHooks()) throw Failure("the plug-in " + module->path() + " exports no KolvaneSetDialogHooks");
+    standin::Host host(module, o.app);
+
+    if (o.project) check(host, host.openProject(*o.project), "opening the project");
+    else check(host, host.apply(), "setting up the effect");
+
+    if (o.lut) {
+        if (host.buttonIndex(kChooseLut) < 0) throw Failure("the effect has no \"Choose LUT File\" button");
+        host.dialogs().answerNextChooser(std::filesystem::absolute(*o.lut).string());
+        check(host, host.pressButton(kChooseLut), "choosing the LUT");
+    }
+    if (o.blend) host.setBlend(*o.blend);
+    if (o.renderChoice) host.setRenderChoice(*o.renderChoice);
+
+    standin::World output = blankLike(input);
+    check(host, host.render(input, output), "rendering");
+    if (!o.presses.empty()) {
+        for (const std::string& label : o.presses) {
+            if (host.buttonIndex(label) < 0) throw Failure("the effect has no button \"" + label + "\"");
+            check(host, host.pressButton(label), "pressing \"" + label + "\"");
+        }
+        output = blankLike(input);
+        check(host, host.render(input, output), "rendering again");
+    }
+    if (o.saveProject) check(host, host.saveProject(*o.saveProject), "saving the project");
+    fxhost::writePng(o.out, output);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(fxhost::parseOptions(argc, argv));
+    } catch (const fxhost::UsageError& e) {
+        std::cerr << "fxhost: " << e.what() << "\n" << fxhost::kUsage << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "fxhost: " << oneLine(e.what()) << "\n";
+        return 1;
+    }
+}

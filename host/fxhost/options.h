@@ -1,0 +1,34 @@
+// The command line of fxhost.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/standin/standin.h"
+
+namespace fxhost {
+
+struct Options {
+    std::string in, out;
+    std::optional<std::string> lut;
+    std::optional<int> blend;          // 0..255
+    std::optional<int> renderChoice;   // "Change render:" value: 1 gpu, 2 cpu
+    standin::HostApp app = standin::HostApp::AfterEffects;
+    std::vector<std::string> presses;  // button labels, in order
+    std::optional<std::string> saveProject;
+    std::optional<std::string> project;
+    std::optional<std::string> plugin;
+};
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+extern const char* const kUsage;
+
+// argv[1] must be "render". Throws UsageError.
+Options parseOptions(int argc, char** argv);
+
+}  // namespace fxhost
