@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "core/color_lut.h"
 
@@ -34,7 +33,8 @@ struct Axes {
     AxisSample sample(float value, unsigned stride) const
     {
         const float c = clamp(value, 1.0f, 0.0f);
-        const unsigned lower = static_cast<unsigned>(std::floor(c * lastSample));
+        // c * lastSample is never negative, so truncation is the floor (and needs no libm call).
+        const unsigned lower = static_cast<unsigned>(c * lastSample);
         const unsigned upper = std::min(lower + 1, dimSize - 1);
         const float f = static_cast<float>(static_cast<double>(c) * (dimSize - 1.0) - lower);
         return {lower * stride, (upper - lower) * stride, 1 - f, f};
@@ -54,7 +54,8 @@ inline ColorLut corner(const float* entry, float blueWeight, float greenWeight, 
     return ColorLut(entry[0], entry[1], entry[2]) * blueWeight * greenWeight * redWeight;
 }
 
-inline ColorLut interpolate(const float* table, const AxisSample& r, const AxisSample& g, const AxisSample& b)
+// Inlined into each form: a call per pixel would cost more than the arithmetic it hides.
+[[gnu::always_inline]] inline ColorLut interpolate(const float* table, const AxisSample& r, const AxisSample& g, const AxisSample& b)
 {
     const float* p = table + (b.offset + g.offset + r.offset);
     const unsigned dr = r.step, dg = g.step, db = b.step;
@@ -73,13 +74,15 @@ inline float fromByte(unsigned char v)
     return static_cast<float>(v / 255.0);
 }
 
-// Rounds halves away from zero and saturates (a table may hold values outside 0..1).
+// Rounds halves away from zero and saturates (a table may hold values outside 0..1). Written out
+// rather than with std::round: the same result without a library call per component.
 inline A_u_char toByte(double v)
 {
-    const double rounded = std::round(v * 255.0);
-    if (!(rounded > 0.0)) return 0;
-    if (rounded >= 255.0) return 255;
-    return static_cast<A_u_char>(rounded);
+    const double x = v * 255.0;
+    if (!(x > 0.0)) return 0;  // negatives and NaN
+    if (x >= 255.0) return 255;
+    const unsigned whole = static_cast<unsigned>(x);
+    return static_cast<A_u_char>(whole + (x - whole >= 0.5 ? 1 : 0));
 }
 
 inline void writeEntry(const ColorLut& c, float* dst, unsigned channels)
