@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdio>
 #include <random>
+#include <stdexcept>
 #include <sstream>
 
 #include "tests/opencl/reference_grade.h"
@@ -99,12 +101,12 @@ void fillBoundaryFrame(TestImage& img, const std::vector<double>& grid, unsigned
 
 std::vector<float> randomLut(int size, unsigned seed) {
     std::mt19937 random(seed);
-    std::uniform_real_distribution<float> value(-0.25f, 1.35f);
+    std::uniform_int_distribution<int> steps(-256, 1382);  // -0.25 .. 1.35 in steps of 1/1024
     std::vector<float> lut(4 * static_cast<std::size_t>(size) * size * size);
     for (std::size_t i = 0; i < lut.size(); i += 4) {
-        lut[i] = value(random);
-        lut[i + 1] = value(random);
-        lut[i + 2] = value(random);
+        lut[i] = steps(random) / 1024.0f;
+        lut[i + 1] = steps(random) / 1024.0f;
+        lut[i + 2] = steps(random) / 1024.0f;
         lut[i + 3] = 1.0f;
     }
     return lut;
@@ -117,6 +119,15 @@ std::vector<float> identityLut(int size) {
         for (int g = 0; g < size; ++g)
             for (int r = 0; r < size; ++r) lut.insert(lut.end(), {r / last, g / last, b / last, 1.0f});
     return lut;
+}
+
+void writeCubeFile(const std::string& path, const std::vector<float>& lut, int size, float range0, float range1) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) throw std::runtime_error("cannot write " + path);
+    std::fprintf(file, "TITLE \"opencl test\"\nLUT_3D_SIZE %d\nLUT_3D_INPUT_RANGE %.10f %.10f\n", size, range0, range1);
+    for (std::size_t i = 0; i < lut.size(); i += 4)
+        std::fprintf(file, "%.10f %.10f %.10f\n", lut[i], lut[i + 1], lut[i + 2]);
+    std::fclose(file);
 }
 
 TestImage referenceOutput(const TestImage& input, const std::vector<float>& lut, int lutSize, float range0,

@@ -51,9 +51,14 @@ private:
 // included so that equal fractions occur), then pseudo-random values; alpha pseudo-random.
 void fillBoundaryFrame(TestImage& img, const std::vector<double>& grid, unsigned seed);
 
-// size^3 entries of red, green, blue, 1.0; pseudo-random, partly below 0 and above 1.
+// size^3 entries of red, green, blue, 1.0; pseudo-random multiples of 1/1024 (so a .cube file holds
+// them exactly), partly below 0 and above 1.
 std::vector<float> randomLut(int size, unsigned seed);
 std::vector<float> identityLut(int size);
+
+// A .cube file of lut with an input range; values written so that reading them back is exact for
+// multiples of 1/1024. Throws std::runtime_error when the file cannot be written.
+void writeCubeFile(const std::string& path, const std::vector<float>& lut, int size, float range0, float range1);
 
 // What the kernels must make of input (same geometry as input).
 TestImage referenceOutput(const TestImage& input, const std::vector<float>& lut, int lutSize, float range0,
