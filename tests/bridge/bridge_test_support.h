@@ -1,0 +1,66 @@
+// Helpers of the bridge tests: private temporary folders, environment variables, files, the
+// recorded message boxes and the stand-in application's report.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bridge_test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Sets an environment variable (or unsets it with null) and restores the old value.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    bool had_;
+    std::string old_;
+};
+
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+std::vector<std::string> lines(const std::string& text);  // split at '\n'; a final '\n' adds none
+
+// A HOME with the preferences folder and (when text is given) the preferences file.
+struct Preferences {
+    explicit Preferences(const TempDir& home);
+    std::string folder;  // home/.config/KolvaneMac
+    std::string file;    // folder/reg.xml
+    std::string buffer;  // folder/reg_buf.xml
+    void write(const std::string& text) const;
+    std::string text() const;
+};
+
+// A preferences text under the application key, with the given value lines.
+std::string preferencesWith(const std::map<std::string, std::string>& values);
+
+// The stand-in desktop application (built with the tests).
+std::string fakeApplicationPath();
+
+// Waits (up to a minute) until the file exists; false when it never appeared.
+bool waitForFile(const std::string& path);
+
+// The "key=value" lines of the stand-in application's report.
+std::map<std::string, std::string> readReport(const std::string& path);
+
+}  // namespace bridge_test

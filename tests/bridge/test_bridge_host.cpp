@@ -1,0 +1,242 @@
+// "Open Kolvane" end to end: the stand-in host loads the real module (which makes its records in
+// this test's own TMPDIR), renders, presses the button, and the stand-in application runs as a real
+// second process that writes its LUT back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "host/standin/standin.h"
+#include "tests/bridge/bridge_test_support.h"
+
+using namespace bridge_test;
+using standin::Depth;
+using standin::Host;
+using standin::HostApp;
+using standin::Module;
+using standin::World;
+
+namespace {
+
+int32_t recordInt(const std::string& path, size_t offset) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    int32_t v = 0;
+    in.read(reinterpret_cast<char*>(&v), 4);
+    return v;
+}
+
+World testFrame(int width, int height) {
+    World frame(width, height, Depth::Eight);
+    frame.fill8([](int x, int y) {
+        return PF_Pixel{255, static_cast<A_u_char>(x * 40 + 5), static_cast<A_u_char>(y * 50 + 7),
+                        static_cast<A_u_char>(200 - x * 10)};
+    });
+    return frame;
+}
+
+// One host process's surroundings: its own TMPDIR and HOME, set before the module is loaded.
+class BridgeHostTest : public ::testing::Test {
+protected:
+    TempDir tmp;
+    ScopedEnv tmpEnv{"TMPDIR", tmp.path().c_str()};
+    TempDir home;
+    ScopedEnv homeEnv{"HOME", home.path().c_str()};
+    Preferences prefs{home};
+    TempDir work;
+    std::string report = work / "report.txt";
+    ScopedEnv reportEnv{"FAKE_KOLVANE_REPORT", report.c_str()};
+    std::shared_ptr<Module> module;
+    std::unique_ptr<Host> host;
+    World input = testFrame(6, 4);
+    World output = World(6, 4, Depth::Eight);
+
+    void load(HostApp app = HostApp::AfterEffects) {
+        module = Module::load(KOLVANE_PLUGIN_PATH);
+        host = std::make_unique<Host>(module, app);
+        ASSERT_EQ(host->apply(), PF_Err_NONE);
+        host->setRenderChoice(2);  // the CPU path
+        host->setBlend(255);
+    }
+    void useApplication(const std::string& modal) {
+        prefs.write(preferencesWith({{"ProgramPath", fakeApplicationPath()}, {"ModalPluginMode", modal}}));
+    }
+    std::string lutRecord() const { return tmp / "$LutShared$"; }
+    std::string imageRecord() const { return tmp / "$LutSharedImage$"; }
+    std::vector<standin::MessageBoxCall> boxes() { return host->dialogs().messageBoxes(); }
+
+    // The output is the input through the stand-in application's LUT (red inverted).
+    void expectRedInverted() {
+        for (int y = 0; y < input.height(); ++y) {
+            for (int x = 0; x < input.width(); ++x) {
+                const PF_Pixel in = input.pixel8(x, y), out = output.pixel8(x, y);
+                EXPECT_NEAR(out.red, 255 - in.red, 1) << x << "," << y;
+                EXPECT_NEAR(out.green, in.green, 1) << x << "," << y;
+                EXPECT_NEAR(out.blue, in.blue, 1) << x << "," << y;
+                EXPECT_EQ(out.alpha, in.alpha);
+            }
+        }
+    }
+    // The instance's flat record ends with its LUT name.
+    std::string flatName() {
+        std::vector<unsigned char> flat;
+        EXPECT_EQ(host->getFlattenedSequenceData(&flat), PF_Err_NONE);
+        if (flat.size() < 24) return "";
+        const std::string tail(flat.end() - 12, flat.end());
+        return tail;
+    }
+};
+
+}  // namespace
+
+TEST_F(BridgeHostTest, LoadingTheModuleMakesBothRecordsAtFullSizeAllZero) {
+    writeFile(lutRecord(), std::string(4000000, 'L'));
+    writeFile(imageRecord(), "stale");
+    module = Module::load(KOLVANE_PLUGIN_PATH);
+    EXPECT_EQ(readFile(lutRecord()), std::string(3146008, '\0'));
+    std::ifstream image(imageRecord(), std::ios::binary | std::ios::ate);
+    EXPECT_EQ(static_cast<long long>(image.tellg()), 141558048LL);
+    image.seekg(0);
+    std::vector<char> head(4096, 1);
+    image.read(head.data(), head.size());
+    EXPECT_EQ(head, std::vector<char>(4096, 0));
+}
+
+TEST_F(BridgeHostTest, AnUnusableTemporaryFolderLeavesTheHostWorking) {
+    const std::string notAFolder = work / "file";
+    writeFile(notAFolder, "x");
+    ScopedEnv badTmp("TMPDIR", notAFolder.c_str());
+    ::testing::internal::CaptureStderr();
+    load();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("MemoryMappingFile fail! Could not open file:" + notAFolder + "/$LutSharedImage$\n"),
+              std::string::npos);
+    EXPECT_NE(err.find("MemoryMappingFile fail! Could not open file:" + notAFolder + "/$LutShared$\n"),
+              std::string::npos);
+
+    useApplication("1");
+    ASSERT_EQ(host->render(input, output), PF_Err_NONE);
+    EXPECT_TRUE(output.samePixels(input));  // no LUT yet: copied through
+    EXPECT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].text.find("exchange with Kolvane is unavailable"), std::string::npos);
+    EXPECT_FALSE(fileExists(report));
+    ASSERT_EQ(host->render(input, output), PF_Err_NONE);
+}
+
+class BridgeRoundTrip : public BridgeHostTest, public ::testing::WithParamInterface<HostApp> {};
+
+TEST_P(BridgeRoundTrip, ModalTakesTheLutAndPresetAtOnce) {
+    load(GetParam());
+    useApplication("1");
+    ScopedEnv preset("FAKE_KOLVANE_PRESET", "PRESET-1");
+    ASSERT_EQ(host->render(input, output), PF_Err_NONE);
+    EXPECT_TRUE(output.samePixels(input));
+    const A_long update = host->value(standin::kUpdateParam);
+
+    ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_TRUE(fileExists(report)) << "the press returned before the application ended";
+    auto seen = readReport(report);
+    EXPECT_EQ(seen["argc"], "2");  // no preset and no LUT name yet
+    EXPECT_EQ(seen["image.imageReady"], "1");
+    EXPECT_EQ(seen["image.presetBusy"], "0");
+    EXPECT_EQ(seen["image.bytesPerPixel"], "4");
+    EXPECT_EQ(seen["image.frameWidth"], "6");
+    EXPECT_EQ(seen["image.frameHeight"], "4");
+    // The first pixel sent is the bottom row's first: (5, 157, 200, 255).
+    EXPECT_EQ(seen["image.pixels"].substr(0, 8), "059dc8ff");
+    EXPECT_EQ(host->value(standin::kUpdateParam), (update + 1) % 100);
+    EXPECT_EQ(host->lastOutData().out_flags & PF_OutFlag_FORCE_RERENDER, PF_OutFlag_FORCE_RERENDER);
+    EXPECT_EQ(recordInt(lutRecord(), 8), 0);     // lutReady
+    EXPECT_EQ(recordInt(imageRecord(), 16), 0);  // presetSaved
+    EXPECT_EQ(flatName(), "Kolvane Teal");
+
+    ASSERT_EQ(host->render(input, output), PF_Err_NONE);
+    expectRedInverted();
+
+    // The second press hands the application its preset back as a file.
+    std::filesystem::remove(report);
+    ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
+    ASSERT_TRUE(fileExists(report));
+    seen = readReport(report);
+    EXPECT_EQ(seen["arg2"], tmp / "LutPresetSave.kvp");
+    EXPECT_EQ(seen["argumentFile"], "5052455345542d31");  // "PRESET-1"
+}
+
+TEST_P(BridgeRoundTrip, NonModalTakesTheLutAtTheNextRender) {
+    load(GetParam());
+    useApplication("0");
+    ScopedEnv name("FAKE_KOLVANE_LUT_NAME", "Night Drive");
+    ASSERT_EQ(host->render(input, output), PF_Err_NONE);
+    const A_long update = host->value(standin::kUpdateParam);
+    ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
+    ASSERT_TRUE(waitForFile(report));
+    EXPECT_EQ(recordInt(lutRecord(), 8), 1);  // waiting for the render
+
+    ASSERT_EQ(host->render(input, output), PF_Err_NONE);
+    expectRedInverted();
+    EXPECT_EQ(recordInt(lutRecord(), 8), 0);
+    EXPECT_EQ(host->value(standin::kUpdateParam), (update + 1) % 100);
+    std::vector<unsigned char> flat;
+    host->getFlattenedSequenceData(&flat);
+    const std::string tail(flat.end() - 19, flat.end());
+    EXPECT_EQ(tail, "Kolvane Night Drive");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, BridgeRoundTrip, ::testing::Values(HostApp::AfterEffects, HostApp::Premiere),
+                         [](const ::testing::TestParamInfo<HostApp>& info) {
+                             return std::string(info.param == HostApp::Premiere ? "Premiere" : "AfterEffects");
+                         });
+
+TEST_F(BridgeHostTest, ALutForAnotherInstanceIsLeftWaiting) {
+    load();
+    useApplication("0");
+    ScopedEnv other("FAKE_KOLVANE_INSTANCE", "4242");
+    ASSERT_EQ(host->render(input, output), PF_Err_NONE);
+    ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
+    ASSERT_TRUE(waitForFile(report));
+    ASSERT_EQ(host->render(input, output), PF_Err_NONE);
+    EXPECT_TRUE(output.samePixels(input));
+    EXPECT_EQ(recordInt(lutRecord(), 8), 1);
+    EXPECT_EQ(recordInt(lutRecord(), 4), 4242);
+}
+
+TEST_F(BridgeHostTest, ASixteenBitFrameArrivesWidened) {
+    load(HostApp::Premiere);
+    useApplication("1");
+    World deep(1, 1, Depth::Sixteen);
+    deep.setPixel16(0, 0, PF_Pixel16{32768, 16384, 1, 0});
+    World deepOut(1, 1, Depth::Sixteen);
+    ASSERT_EQ(host->render(deep, deepOut), PF_Err_NONE);
+    ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
+    ASSERT_TRUE(fileExists(report));
+    auto seen = readReport(report);
+    EXPECT_EQ(seen["image.bytesPerPixel"], "8");
+    EXPECT_EQ(seen["image.pixels"], "ff7f01000000ffff");  // 32767, 1, 0, 65535 little-endian
+}
+
+TEST_F(BridgeHostTest, ASavedProjectKeepsTheApplicationsLutAndPreset) {
+    load();
+    useApplication("1");
+    ScopedEnv preset("FAKE_KOLVANE_PRESET", "KEEP-ME");
+    ASSERT_EQ(host->render(input, output), PF_Err_NONE);
+    ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
+    const std::string project = work / "project.bin";
+    ASSERT_EQ(host->saveProject(project), PF_Err_NONE);
+    host.reset();
+
+    host = std::make_unique<Host>(module, HostApp::AfterEffects);
+    ASSERT_EQ(host->openProject(project), PF_Err_NONE);
+    host->setRenderChoice(2);
+    host->setBlend(255);
+    ASSERT_EQ(host->render(input, output), PF_Err_NONE);
+    expectRedInverted();
+    EXPECT_EQ(flatName(), "Kolvane Teal");
+
+    std::filesystem::remove(report);
+    ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
+    ASSERT_TRUE(fileExists(report));
+    EXPECT_EQ(readReport(report)["argumentFile"], "4b4545502d4d45");  // "KEEP-ME"
+}

@@ -1,0 +1,252 @@
+// The preferences file shared with the desktop application, against real files in a private HOME.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "bridge/preferences.h"
+#include "tests/bridge/bridge_test_support.h"
+
+using namespace bridge_test;
+
+namespace {
+
+const std::string kHead =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<XMLReg>\n"
+    "  <Key Name=\"HKEY_CURRENT_USER\">\n"
+    "    <Key Name=\"Software\">\n"
+    "      <Key Name=\"Kolvane\">\n";
+const std::string kTail =
+    "      </Key>\n"
+    "    </Key>\n"
+    "  </Key>\n"
+    "</XMLReg>\n";
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    TempDir home;
+    ScopedEnv homeEnv{"HOME", home.path().c_str()};
+    Preferences prefs{home};
+};
+
+}  // namespace
+
+TEST_F(PreferencesTest, MissingFileIsMadeFromTheTemplateWithBothLoginLinesInserted) {
+    EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(prefs.text(),
+              kHead +
+                  "<Value Name=\"PersonalAccountPassword\" Type=\"2\"></Value>\n"
+                  "<Value Name=\"email\" Type=\"2\"></Value>\n" +
+                  kTail + "\n");
+    EXPECT_EQ(lines(prefs.text()).size(), 12u);
+    EXPECT_FALSE(fileExists(prefs.buffer));
+}
+
+TEST_F(PreferencesTest, ValuesWrittenBySaveLoginPasswordReadBack) {
+    prefs.write(preferencesWith({{"ProgramPath", "/opt/kolvane/app"}}));
+    saveLoginPassword("me@example.com", "s3cret");
+    EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"me@example.com", "s3cret"}));
+    const std::string text = prefs.text();
+    EXPECT_NE(text.find("\n<Value Name=\"email\" Type=\"2\">me@example.com</Value>\n"), std::string::npos);
+    EXPECT_NE(text.find("\n<Value Name=\"PersonalAccountPassword\" Type=\"2\">s3cret</Value>\n"), std::string::npos);
+    EXPECT_EQ(getValueFromReg("ProgramPath", false), "/opt/kolvane/app");
+}
+
+TEST_F(PreferencesTest, EmptyLoginIsStoredAsTwoEmptyValueLines) {
+    prefs.write(preferencesWith({{"email", "old@example.com"}, {"PersonalAccountPassword", "old"}}));
+    saveLoginPassword("", "");
+    const std::string text = prefs.text();
+    EXPECT_NE(text.find("\n<Value Name=\"email\" Type=\"2\"></Value>\n"), std::string::npos);
+    EXPECT_NE(text.find("\n<Value Name=\"PersonalAccountPassword\" Type=\"2\"></Value>\n"), std::string::npos);
+    EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"", ""}));
+}
+
+TEST_F(PreferencesTest, ValuesAreStoredUnescapedAndReadBackCutAtAngleBrackets) {
+    prefs.write(preferencesWith({}));
+    saveLoginPassword("a&b\"c", "p<w>d");
+    EXPECT_NE(prefs.text().find(">p<w>d</Value>"), std::string::npos);
+    EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"a&b\"c", "p"}));
+    setMarkerFolder("/media/LUTs>old");
+    EXPECT_EQ(getMarkerFolder(), "/media/LUTs");
+}
+
+TEST_F(PreferencesTest, AValueHoldingALineFeedReadsBackUpToIt) {
+    prefs.write(preferencesWith({}));
+    setMarkerFolder("/first\nsecond");
+    EXPECT_EQ(getMarkerFolder(), "/first");
+}
+
+TEST_F(PreferencesTest, SetMarkerFolderReplacesEveryLineNamingItWithoutIndentation) {
+    prefs.write(kHead + "        <Value Name=\"FavoriteLUTFolder\" Type=\"2\">/a</Value>\n" +
+                "  junk \"FavoriteLUTFolder\" more\n" + kTail);
+    setMarkerFolder("/new/folder");
+    EXPECT_EQ(prefs.text(), kHead + "<Value Name=\"FavoriteLUTFolder\" Type=\"2\">/new/folder</Value>\n" +
+                                "<Value Name=\"FavoriteLUTFolder\" Type=\"2\">/new/folder</Value>\n" + kTail);
+    EXPECT_EQ(getMarkerFolder(), "/new/folder");
+}
+
+TEST_F(PreferencesTest, SetMarkerFolderOnAMissingFileMakesItAndStoresTheFolder) {
+    setMarkerFolder("/Volumes/Grades");
+    EXPECT_EQ(getMarkerFolder(), "/Volumes/Grades");
+    EXPECT_EQ(prefs.text(), kHead + "<Value Name=\"FavoriteLUTFolder\" Type=\"2\">/Volumes/Grades</Value>\n" +
+                                kTail + "\n");
+}
+
+TEST_F(PreferencesTest, ALineHoldingBothLoginNamesGetsTheEmailLine) {
+    prefs.write(kHead + "<Value Name=\"email\" Type=\"2\">x</Value> \"PersonalAccountPassword\"\n" +
+                "<Value Name=\"PersonalAccountPassword\" Type=\"2\">y</Value>\n" + kTail);
+    saveLoginPassword("e", "p");
+    EXPECT_EQ(prefs.text(), kHead + "<Value Name=\"email\" Type=\"2\">e</Value>\n" +
+                                "<Value Name=\"PersonalAccountPassword\" Type=\"2\">p</Value>\n" + kTail);
+}
+
+TEST_F(PreferencesTest, LaterInsertionsStandAboveEarlierOnes) {
+    prefs.write(preferencesWith({}));
+    getMarkerFolder();
+    getLoginPassword();
+    const std::vector<std::string> got = lines(prefs.text());
+    ASSERT_GE(got.size(), 8u);
+    EXPECT_EQ(got[5], "<Value Name=\"PersonalAccountPassword\" Type=\"2\"></Value>");
+    EXPECT_EQ(got[6], "<Value Name=\"email\" Type=\"2\"></Value>");
+    EXPECT_EQ(got[7], "<Value Name=\"FavoriteLUTFolder\" Type=\"2\"></Value>");
+}
+
+TEST_F(PreferencesTest, WithoutAnApplicationKeyLineNothingIsInsertedOrStored) {
+    const std::string text = "<XMLReg>\n<Key Name=\"Other\">\n</Key>\n</XMLReg>\n";
+    prefs.write(text);
+    EXPECT_EQ(getMarkerFolder(), "");
+    EXPECT_EQ(prefs.text(), text);
+    saveLoginPassword("e", "p");
+    setMarkerFolder("/f");
+    EXPECT_EQ(prefs.text(), text);
+}
+
+TEST_F(PreferencesTest, ReadingAMissingValueWithoutInsertionRewritesTheSameLines) {
+    prefs.write("<XMLReg>\n  <Key Name=\"Kolvane\">\n  </Key>\n</XMLReg>");  // no final line feed
+    EXPECT_EQ(getValueFromReg("ProgramPath", false), "");
+    EXPECT_EQ(prefs.text(), "<XMLReg>\n  <Key Name=\"Kolvane\">\n  </Key>\n</XMLReg>\n");
+    EXPECT_EQ(getValueFromReg("ModalPluginMode", false), "");
+    EXPECT_EQ(prefs.text(), "<XMLReg>\n  <Key Name=\"Kolvane\">\n  </Key>\n</XMLReg>\n");
+}
+
+TEST_F(PreferencesTest, WithoutAddIfMissingAMissingFileStaysMissing) {
+    EXPECT_EQ(getValueFromReg("ProgramPath", false), "");
+    EXPECT_EQ(getValueFromReg("email", false), "");
+    EXPECT_FALSE(fileExists(prefs.file));
+}
+
+// Damaged and odd lines: the read result for the key "email".
+struct LineCase {
+    const char* what;
+    std::string body;
+    std::string expected;
+};
+
+class PreferencesLines : public PreferencesTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(PreferencesLines, ReadsTheFirstUsableMatchingLine) {
+    prefs.write(kHead + GetParam().body + kTail);
+    EXPECT_EQ(getValueFromReg("email", false), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferencesLines,
+    ::testing::Values(
+        LineCase{"Plain", "<Value Name=\"email\" Type=\"2\">a@b.c</Value>\n", "a@b.c"},
+        LineCase{"Indented", "        <Value Name=\"email\" Type=\"2\">a@b.c</Value>\n", "a@b.c"},
+        LineCase{"NoAngleBracketStopsTheSearch",
+                 "\"email\" without brackets\n<Value Name=\"email\" Type=\"2\">later</Value>\n", ""},
+        LineCase{"OnlyBracketAtTheEndStopsTheSearch",
+                 "<Value Name=\"email\">\n<Value Name=\"email\" Type=\"2\">later</Value>\n", ""},
+        LineCase{"EmptySecondPieceIsPassedOver",
+                 "<Value Name=\"email\" Type=\"2\">></Value>\n<Value Name=\"email\" Type=\"2\">later</Value>\n",
+                 "later"},
+        LineCase{"ValueWithoutClosingTag", "<Value Name=\"email\" Type=\"2\">open end\n", "open end"},
+        LineCase{"LetterCaseCounts", "<Value Name=\"Email\" Type=\"2\">wrong</Value>\n", ""},
+        LineCase{"NameMustBeQuoted", "<Value Name=email Type=\"2\">wrong</Value>\n", ""},
+        LineCase{"CarriageReturnLine", "<Value Name=\"email\" Type=\"2\">crlf@b.c</Value>\r\n", "crlf@b.c"}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.what); });
+
+TEST_F(PreferencesTest, ARewriteKeepsCarriageReturnsOnCopiedLinesOnly) {
+    prefs.write(
+        "<XMLReg>\r\n"
+        "<Key Name=\"Kolvane\">\r\n"
+        "<Value Name=\"ProgramPath\" Type=\"2\">/opt/app</Value>\r\n"
+        "</Key>\r\n"
+        "</XMLReg>\r\n");
+    EXPECT_EQ(getValueFromReg("ProgramPath", false), "/opt/app");
+    setMarkerFolder("/luts");
+    EXPECT_EQ(prefs.text(),
+              "<XMLReg>\r\n"
+              "<Key Name=\"Kolvane\">\r\n"
+              "<Value Name=\"FavoriteLUTFolder\" Type=\"2\">/luts</Value>\n"
+              "<Value Name=\"ProgramPath\" Type=\"2\">/opt/app</Value>\r\n"
+              "</Key>\r\n"
+              "</XMLReg>\r\n");
+    EXPECT_EQ(getValueFromReg("ProgramPath", false), "/opt/app");
+}
+
+TEST_F(PreferencesTest, ARewriteKeepsThePermissionsOfTheFile) {
+    prefs.write(preferencesWith({}));
+    ASSERT_EQ(::chmod(prefs.file.c_str(), 0600), 0);
+    saveLoginPassword("me@example.com", "secret");
+    struct stat info {};
+    ASSERT_EQ(::stat(prefs.file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(PreferencesTest, ARewriteThatCannotWriteItsBufferLeavesTheFileAsItWas) {
+    const std::string text = preferencesWith({{"email", "kept@example.com"}});
+    prefs.write(text);
+    std::filesystem::create_directory(prefs.buffer);  // the buffer cannot be written
+    saveLoginPassword("new@example.com", "pw");
+    EXPECT_EQ(prefs.text(), text);
+    EXPECT_EQ(getLoginPassword()[0], "kept@example.com");
+}
+
+TEST(PreferencesFolder, MissingFolderReadsEmptyAndCreatesNothing) {
+    TempDir home;
+    ScopedEnv homeEnv("HOME", home.path().c_str());
+    EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(getMarkerFolder(), "");
+    EXPECT_EQ(getPresetsPath(), "");
+    saveLoginPassword("e", "p");
+    setMarkerFolder("/f");
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+}
+
+TEST(PreferencesFolder, UnsetHomeReadsEmptyAndWritesNothing) {
+    ScopedEnv homeEnv("HOME", nullptr);
+    EXPECT_EQ(preferencesFilePath(), "");
+    EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"", ""}));
+    setMarkerFolder("/f");
+    EXPECT_EQ(getMarkerFolder(), "");
+}
+
+struct PresetsCase {
+    const char* what;
+    const char* programPath;  // null: no ProgramPath value at all
+    std::string expected;
+};
+
+class PresetsPath : public PreferencesTest, public ::testing::WithParamInterface<PresetsCase> {};
+
+TEST_P(PresetsPath, IsTheFolderOfTheProgramFollowedByPresets) {
+    if (GetParam().programPath) {
+        prefs.write(preferencesWith({{"ProgramPath", GetParam().programPath}}));
+    } else {
+        prefs.write(preferencesWith({}));
+    }
+    EXPECT_EQ(getPresetsPath(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PresetsPath,
+    ::testing::Values(PresetsCase{"Slashes", "/a/b/app", "/a/b/Presets"},
+                      PresetsCase{"Backslashes", "C:\\Kolvane\\Kolvane.exe", "C:\\Kolvane\\Presets"},
+                      PresetsCase{"SlashWinsOverBackslash", "/a\\b/c\\app", "/a\\b/Presets"},
+                      PresetsCase{"NoSeparator", "app", ""},
+                      PresetsCase{"Empty", "", ""},
+                      PresetsCase{"Missing", nullptr, ""}),
+    [](const ::testing::TestParamInfo<PresetsCase>& info) { return std::string(info.param.what); });

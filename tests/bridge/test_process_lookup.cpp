@@ -1,0 +1,82 @@
+// Finding the running desktop application by its process name, with real processes of that name.
+// These tests start a process named like the application, so they run alone (RUN_SERIAL): any
+// other test starting the application would find it running.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "bridge/launch.h"
+#include "tests/bridge/unit_support.h"
+
+extern char** environ;
+
+using namespace bridge_test;
+
+namespace {
+
+// A process whose short command name is `name`: a long sleep started through a link of that name.
+class NamedProcess {
+public:
+    NamedProcess(const TempDir& dir, const std::string& name) {
+        const std::string link = dir / name;
+        std::filesystem::create_symlink("/bin/sleep", link);
+        char* argv[] = {const_cast<char*>(link.c_str()), const_cast<char*>("600"), nullptr};
+        started_ = ::posix_spawn(&pid_, link.c_str(), nullptr, nullptr, argv, environ) == 0;
+    }
+    ~NamedProcess() {
+        if (!started_) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    bool started() const { return started_; }
+
+private:
+    pid_t pid_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace
+
+TEST(FindPids, FindsAProcessOfExactlyThatName) {
+    TempDir dir;
+    EXPECT_FALSE(find_pids("KolvaneMac"));
+    {
+        NamedProcess app(dir, "KolvaneMac");
+        ASSERT_TRUE(app.started());
+        EXPECT_TRUE(find_pids("KolvaneMac"));
+        EXPECT_FALSE(find_pids("KolvaneMa"));   // a prefix of the name
+        EXPECT_FALSE(find_pids("kolvanemac"));  // other letter case
+        EXPECT_FALSE(find_pids(""));
+    }
+    EXPECT_FALSE(find_pids("KolvaneMac"));
+}
+
+TEST(FindPids, ALongerNameDoesNotCount) {
+    TempDir dir;
+    NamedProcess other(dir, "KolvaneMacX");
+    ASSERT_TRUE(other.started());
+    EXPECT_TRUE(find_pids("KolvaneMacX"));
+    EXPECT_FALSE(find_pids("KolvaneMac"));
+}
+
+TEST(FindPids, ARunningApplicationMakesTheStartReturnAtOnce) {
+    UnitRecords records;
+    TempDir home;
+    ScopedEnv homeEnv("HOME", home.path().c_str());
+    Preferences prefs(home);
+    prefs.write(preferencesWith({{"ProgramPath", fakeApplicationPath()}, {"ModalPluginMode", "1"}}));
+    TempDir work;
+    const std::string report = work / "report.txt";
+    ScopedEnv reportEnv("FAKE_KOLVANE_REPORT", report.c_str());
+    BoxRecorder boxes;
+
+    NamedProcess app(work, "KolvaneMac");
+    ASSERT_TRUE(app.started());
+    startKolvane("look.cube", true);
+    EXPECT_FALSE(fileExists(report));
+    EXPECT_TRUE(boxes.boxes().empty());
+}
