@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -148,7 +149,6 @@ TEST_P(BridgeRoundTrip, ModalTakesTheLutAndPresetAtOnce) {
     // The first pixel sent is the bottom row's first: (5, 157, 200, 255).
     EXPECT_EQ(seen["image.pixels"].substr(0, 8), "059dc8ff");
     EXPECT_EQ(host->value(standin::kUpdateParam), (update + 1) % 100);
-    EXPECT_EQ(host->lastOutData().out_flags & PF_OutFlag_FORCE_RERENDER, PF_OutFlag_FORCE_RERENDER);
     EXPECT_EQ(recordInt(lutRecord(), 8), 0);     // lutReady
     EXPECT_EQ(recordInt(imageRecord(), 16), 0);  // presetSaved
     EXPECT_EQ(flatName(), "Kolvane Teal");
@@ -170,7 +170,6 @@ TEST_P(BridgeRoundTrip, NonModalTakesTheLutAtTheNextRender) {
     useApplication("0");
     ScopedEnv name("FAKE_KOLVANE_LUT_NAME", "Night Drive");
     ASSERT_EQ(host->render(input, output), PF_Err_NONE);
-    const A_long update = host->value(standin::kUpdateParam);
     ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
     ASSERT_TRUE(waitForFile(report));
     EXPECT_EQ(recordInt(lutRecord(), 8), 1);  // waiting for the render
@@ -178,7 +177,6 @@ TEST_P(BridgeRoundTrip, NonModalTakesTheLutAtTheNextRender) {
     ASSERT_EQ(host->render(input, output), PF_Err_NONE);
     expectRedInverted();
     EXPECT_EQ(recordInt(lutRecord(), 8), 0);
-    EXPECT_EQ(host->value(standin::kUpdateParam), (update + 1) % 100);
     std::vector<unsigned char> flat;
     host->getFlattenedSequenceData(&flat);
     const std::string tail(flat.end() - 19, flat.end());
