@@ -10,6 +10,7 @@ struct ColorLut {
 
     ColorLut(float r, float g, float b) : red(r), green(g), blue(b) {}
     ColorLut(const ColorLut&) = default;
+    ColorLut& operator=(const ColorLut&) = default;
 
     ColorLut operator*(float s) const { return ColorLut(red * s, green * s, blue * s); }
     ColorLut operator+(const ColorLut& o) const { return ColorLut(red + o.red, green + o.green, blue + o.blue); }
