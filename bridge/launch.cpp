@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "bridge/message_box.h"
 #include "bridge/preferences.h"
@@ -66,8 +67,8 @@ bool spawn(const std::string& program, std::vector<char*>& argv, pid_t* pid) {
     return result == 0;
 }
 
-}  // namespace
-
+// Starts program with its arguments (argv[0] is the program itself). wait: returns when it has
+// exited; otherwise it runs on its own. False when it could not be started.
 bool spawnProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -87,6 +88,8 @@ bool spawnProgram(const std::string& program, const std::vector<std::string>& ar
     int status = waitForExit(middle);
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+}  // namespace
 
 bool isPathAccessibleFunc(const char* path, AccessKind mode) {
     if (path == nullptr || !isValidUtf8(path)) return false;

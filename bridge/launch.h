@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 // The value is the mode argument of access(); only read permission is used.
 enum AccessKind : int { AccessRead = 4 };
@@ -21,8 +20,3 @@ bool find_pids(const char* name);
 bool isPathAccessible(const char* path, AccessKind mode);
 // access(path, mode) == 0 for a path that is valid UTF-8; false otherwise.
 bool isPathAccessibleFunc(const char* path, AccessKind mode);
-
-// Starts program with its arguments (argv[0] is the program itself). wait: returns when it has
-// exited; otherwise it runs on its own and never becomes a zombie of this process. False when it
-// could not be started.
-bool spawnProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait);

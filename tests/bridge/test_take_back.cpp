@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <streambuf>
 
 #include "bridge/kolvane_bridge.h"
 #include "bridge/take_back.h"
@@ -134,6 +136,39 @@ TEST_F(TakeBackTest, ASavedPresetBecomesTheInstancesPreset) {
     EXPECT_EQ(instance->presetSize, 1234);
     EXPECT_EQ(records.image().presetSaved, 0);
     EXPECT_EQ(records.image().presetBusy, 0);
+}
+
+// Sees presetBusy each time the preset reader reports on the standard output stream, which it
+// does right after reading the file.
+class BusyWatcher : public std::streambuf {
+public:
+    explicit BusyWatcher(const ImageMapping& image) : image_(image), old_(std::cout.rdbuf(this)) {}
+    ~BusyWatcher() override { std::cout.rdbuf(old_); }
+    std::vector<int> seen;
+
+protected:
+    int overflow(int c) override {
+        seen.push_back(image_.presetBusy);
+        return c;
+    }
+
+private:
+    const ImageMapping& image_;
+    std::streambuf* old_;
+};
+
+TEST_F(TakeBackTest, PresetBusyIsSetOnlyWhileThePresetIsRead) {
+    writeFile(instance->presetPath, "PRESET");
+    offer(2);
+    records.image().presetSaved = 1;
+    {
+        BusyWatcher watcher(records.image());
+        checkLutMapping(&slider, instance.get());
+        ASSERT_FALSE(watcher.seen.empty());
+        for (int busy : watcher.seen) EXPECT_EQ(busy, 1);
+    }
+    EXPECT_EQ(records.image().presetBusy, 0);
+    EXPECT_EQ(instance->presetSize, 6);
 }
 
 TEST_F(TakeBackTest, WithoutPresetSavedTheFileIsNotRead) {
