@@ -15,6 +15,8 @@
 namespace {
 
 const char* const kChooseLut = "Choose LUT File";
+const char* const kBlend = "Blend";
+const char* const kRenderChoice = "Change render:";
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -52,6 +54,12 @@ void check(standin::Host& host, PF_Err err, const std::string& step) {
     if (!message.empty()) throw Failure(step + ": " + oneLine(message));
 }
 
+int paramNamed(const standin::Host& host, const char* name) {
+    const int index = host.paramIndex(name);
+    if (index < 0) throw Failure(std::string("the effect has no parameter \"") + name + "\"");
+    return index;
+}
+
 standin::World blankLike(const standin::World& w) { return standin::World(w.width(), w.height(), w.depth()); }
 
 int run(const fxhost::Options& o) {
@@ -70,8 +78,8 @@ int run(const fxhost::Options& o) {
         host.dialogs().answerNextChooser(std::filesystem::absolute(*o.lut).string());
         check(host, host.pressButton(kChooseLut), "choosing the LUT");
     }
-    if (o.blend) host.setBlend(*o.blend);
-    if (o.renderChoice) host.setRenderChoice(*o.renderChoice);
+    if (o.blend) host.setValue(paramNamed(host, kBlend), *o.blend);
+    if (o.renderChoice) host.setValue(paramNamed(host, kRenderChoice), *o.renderChoice);
 
     standin::World output = blankLike(input);
     check(host, host.render(input, output), "rendering");

@@ -19,6 +19,26 @@ bool isUiCommand(PF_Cmd cmd) {
 
 PF_Handle liveOrNull(PF_Handle h) { return handles::isLive(h) ? h : nullptr; }
 
+// The host's own follow-up calls (making, comparing, disposing values) leave the outcome of the
+// command they follow in place for inspection.
+class KeepOutcome {
+public:
+    explicit KeepOutcome(Host::State& s) : s_(s), out_(s.lastOut), cmd_(s.lastCmd), flags_(s.changeFlags) {}
+    ~KeepOutcome() {
+        s_.lastOut = out_;
+        s_.lastCmd = cmd_;
+        s_.changeFlags = flags_;
+    }
+    KeepOutcome(const KeepOutcome&) = delete;
+    KeepOutcome& operator=(const KeepOutcome&) = delete;
+
+private:
+    Host::State& s_;
+    PF_OutData out_;
+    PF_Cmd cmd_;
+    std::vector<A_long> flags_;
+};
+
 }  // namespace
 
 // One command's parameter records, built from the values the host keeps.
@@ -185,7 +205,10 @@ void Host::beginParamsSetup() {
 PF_Err Host::paramsSetup() {
     PF_Err err = send(PF_Cmd_PARAMS_SETUP);
     state_->paramsDone = err == PF_Err_NONE;
-    if (err == PF_Err_NONE) err = makeValues();
+    if (err == PF_Err_NONE) {
+        KeepOutcome keep(*state_);
+        err = makeValues();
+    }
     return err;
 }
 
@@ -269,6 +292,7 @@ PF_Err Host::userChangedParam(A_long index) {
         if (s.params[i].def.param_type == PF_Param_ARBITRARY_DATA) records.defs[i].u.arb_d.value = given[i];
     PF_UserChangedParamExtra extra{index};
     const PF_Err err = invoke(PF_Cmd_USER_CHANGED_PARAM, &extra, records, nullptr, nullptr);
+    KeepOutcome keep(s);
 
     for (size_t i = 1; i < s.params.size(); ++i) {
         if (s.params[i].def.param_type != PF_Param_ARBITRARY_DATA) continue;
@@ -476,6 +500,12 @@ int Host::buttonIndex(const std::string& label) const {
     for (size_t i = 1; i < state_->params.size(); ++i)
         if (state_->params[i].def.param_type == PF_Param_BUTTON && state_->params[i].label == label)
             return static_cast<int>(i);
+    return -1;
+}
+
+int Host::paramIndex(const std::string& name) const {
+    for (size_t i = 1; i < state_->params.size(); ++i)
+        if (name == state_->params[i].def.name) return static_cast<int>(i);
     return -1;
 }
 

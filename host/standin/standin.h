@@ -285,11 +285,13 @@ public:
     int paramCount() const;  // the input layer and the declared parameters
     const DeclaredParam& param(int index) const;
     int buttonIndex(const std::string& label) const;  // -1 when no button has it
+    int paramIndex(const std::string& name) const;    // by declared name; -1 when none has it
     A_long value(int index) const;                    // slider, popup, checkbox or button value
     void setValue(int index, A_long value);
     void setBlend(A_long v) { setValue(kBlendParam, v); }
     void setRenderChoice(A_long v) { setValue(kRenderParam, v); }
     // The change flags the last command left on the parameter's record (cleared per command).
+    // Scalar values are taken from USER_CHANGED_PARAM and EVENT only when flagged changed.
     A_long changeFlags(int index) const;
     PF_ArbitraryH arbitraryValue(int index) const;
     PF_ArbitraryH arbitraryDefault(int index) const;
@@ -301,6 +303,8 @@ public:
     // --- instance state
     PF_Handle sequenceHandle() const;
     std::vector<unsigned char> sequenceBytes() const;
+    // The outcome of the last command asked for (the host's own follow-up calls, such as making,
+    // comparing or disposing arbitrary values, leave it in place).
     const PF_OutData& lastOutData() const;
     PF_Cmd lastCommand() const;
     A_long numParamsDeclared() const;  // out_data's num_params after PARAMS_SETUP

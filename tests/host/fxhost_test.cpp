@@ -1,0 +1,190 @@
+// fxhost as a separate process: PNG depths in and out, buttons, message boxes, projects and the
+// one-line failures; with the dummy effect, and with the real plug-in on the shipped sample.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/fxhost/png_io.h"
+#include "tests/host/dummy_effect.h"
+
+namespace {
+
+using standin::Depth;
+using standin::World;
+
+struct ProcessResult {
+    int status = -1;
+    std::string err;
+};
+
+// Tests run in parallel processes: every file name carries the test's own name.
+std::string temp(const std::string& name) {
+    return std::string(::testing::TempDir()) + "fxhost_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+           "_" + name;
+}
+
+std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+ProcessResult fxhost(const std::vector<std::string>& args, const std::string& env = "") {
+    const std::string errFile = temp("stderr.txt");
+    std::string command = env + (env.empty() ? "" : " ") + quote(FXHOST_PATH);
+    for (const std::string& a : args) command += " " + quote(a);
+    command += " 2> " + quote(errFile) + " > /dev/null";
+    ProcessResult r;
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(errFile.c_str());
+    return r;
+}
+
+std::vector<std::string> withDummy(std::vector<std::string> args) {
+    args.insert(args.begin(), {"render", "--plugin", DUMMY_EFFECT_PATH});
+    return args;
+}
+
+World testFrame8() {
+    World w(33, 20, Depth::Eight);
+    w.fill8([](int x, int y) {
+        return PF_Pixel{static_cast<A_u_char>(100 + x), static_cast<A_u_char>(x * 7), static_cast<A_u_char>(y * 12),
+                        static_cast<A_u_char>(255 - x - y)};
+    });
+    return w;
+}
+
+int lineCount(const std::string& text) {
+    int n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+TEST(FxhostPng, SixteenBitValuesMapOntoHostWhite) {
+    EXPECT_EQ(fxhost::pngToHost16(0), 0);
+    EXPECT_EQ(fxhost::pngToHost16(65535), 32768);
+    EXPECT_EQ(fxhost::hostToPng16(32768), 65535);
+    EXPECT_EQ(fxhost::hostToPng16(40000), 65535) << "over-white clamps";
+    for (int v = 0; v <= 32768; ++v)
+        ASSERT_EQ(fxhost::pngToHost16(fxhost::hostToPng16(static_cast<uint16_t>(v))), v) << v;
+}
+
+TEST(Fxhost, EightBitFrameComesOutEightBitThroughTheEffect) {
+    const std::string in = temp("in8.png"), out = temp("out8.png");
+    World frame = testFrame8();
+    fxhost::writePng(in, frame);
+    const ProcessResult r = fxhost(withDummy({"--in", in, "--out", out}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    World result = fxhost::readPng(out);
+    EXPECT_EQ(result.depth(), Depth::Eight);
+    EXPECT_TRUE(result.samePixels(frame));
+}
+
+TEST(Fxhost, SixteenBitFrameComesOutSixteenBit) {
+    const std::string in = temp("in16.png"), out = temp("out16.png");
+    World frame(9, 7, Depth::Sixteen);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x)
+            frame.setPixel16(x, y, PF_Pixel16{32768, static_cast<uint16_t>(x * 4096), static_cast<uint16_t>(y * 5000),
+                                              static_cast<uint16_t>(x * y * 111)});
+    fxhost::writePng(in, frame);
+    const ProcessResult r = fxhost(withDummy({"--in", in, "--out", out}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    World result = fxhost::readPng(out);
+    EXPECT_EQ(result.depth(), Depth::Sixteen);
+    EXPECT_TRUE(result.samePixels(frame));
+}
+
+TEST(Fxhost, RenderChoiceAndPressesReachTheEffect) {
+    const std::string in = temp("in.png"), out = temp("inv.png");
+    World frame = testFrame8();
+    fxhost::writePng(in, frame);
+    const ProcessResult r = fxhost(withDummy({"--in", in, "--out", out, "--render", "cpu", "--press", "Bump", "--host", "premiere"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    World result = fxhost::readPng(out);
+    EXPECT_EQ(result.pixel8(5, 6).red, 255 - frame.pixel8(5, 6).red) << "popup 2 inverts in the dummy";
+    EXPECT_EQ(result.pixel8(5, 6).alpha, frame.pixel8(5, 6).alpha);
+}
+
+TEST(Fxhost, AProjectSavedByOneRunOpensInTheNext) {
+    const std::string in = temp("in.png"), out = temp("p.png"), project = temp("dummy.kvproj");
+    fxhost::writePng(in, testFrame8());
+    ProcessResult r = fxhost(withDummy({"--in", in, "--out", out, "--render", "cpu", "--save-project", project}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = fxhost(withDummy({"--in", in, "--out", temp("p2.png"), "--project", project}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fxhost::readPng(out).samePixels(fxhost::readPng(temp("p2.png")))) << "the render choice came back";
+}
+
+TEST(Fxhost, FailuresEndWithOneLineAndNonZeroStatus) {
+    const std::string in = temp("in.png"), notPng = temp("text.png"), out = temp("never.png");
+    fxhost::writePng(in, testFrame8());
+    std::ofstream(notPng) << "plain text\n";
+    std::remove(out.c_str());
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string env;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {withDummy({"--in", in, "--out", out, "--press", "Box"}), "", 1, "Box pressed second line"},
+        {withDummy({"--in", temp("missing.png"), "--out", out}), "", 1, "missing.png"},
+        {withDummy({"--in", notPng, "--out", out}), "", 1, "text.png"},
+        {withDummy({"--in", in, "--out", out, "--press", "Nope"}), "", 1, "Nope"},
+        {withDummy({"--in", in, "--out", out, "--lut", temp("missing.cube")}), "", 1, "missing.cube"},
+        {withDummy({"--in", in, "--out", out, "--project", notPng}), "", 1, "project"},
+        {{"render", "--in", in, "--out", out, "--plugin", temp("nowhere.so")}, "", 1, "nowhere.so"},
+        {{"render", "--in", in, "--out", out}, "KOLVANE_PLUGIN=" + quote(temp("env.so")), 1, "env.so"},
+        {withDummy({"--in", in, "--out", out, "--blend", "256"}), "", 2, "--blend"},
+        {withDummy({"--in", in, "--out", out, "--render", "fast"}), "", 2, "--render"},
+        {withDummy({"--in", in}), "", 2, "--out"},
+        {{"paint", "--in", in, "--out", out}, "", 2, "render"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = fxhost(c.args, c.env);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        if (c.status == 1) {
+            EXPECT_EQ(lineCount(r.err), 1) << r.err;
+        }
+        EXPECT_FALSE(std::ifstream(out).good()) << "no output after a failure";
+    }
+}
+
+#ifdef KOLVANE_PLUGIN_PATH
+// The README's run: the sample frame through the sample LUT with the real plug-in on the CPU.
+TEST(FxhostSample, RendersTheSampleThroughTheWarmLutAndReopensItsProject) {
+    const std::string frame = std::string(SOURCE_DIR) + "/samples/frame.png";
+    const std::string lut = std::string(SOURCE_DIR) + "/samples/warm.cube";
+    const std::string out = temp("sample.png"), project = temp("sample.kvproj"), again = temp("again.png");
+    ProcessResult r = fxhost({"render", "--plugin", KOLVANE_PLUGIN_PATH, "--in", frame, "--lut", lut, "--out", out, "--render",
+                    "cpu", "--save-project", project});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const World input = fxhost::readPng(frame), output = fxhost::readPng(out);
+    ASSERT_EQ(output.depth(), Depth::Eight);
+    ASSERT_EQ(output.width(), input.width());
+    int warmer = 0;
+    for (int y = 0; y < input.height(); y += 7)
+        for (int x = 0; x < input.width(); x += 7) {
+            const PF_Pixel a = input.pixel8(x, y), b = output.pixel8(x, y);
+            EXPECT_EQ(b.alpha, a.alpha);
+            warmer += (b.red - b.blue) > (a.red - a.blue);
+        }
+    EXPECT_GT(warmer, 0);
+
+    // The project carries the LUT: no --lut, no --render, and the same frame comes out.
+    r = fxhost({"render", "--plugin", KOLVANE_PLUGIN_PATH, "--in", frame, "--project", project, "--out", again});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fxhost::readPng(again).samePixels(output));
+}
+#endif
+
+}  // namespace
