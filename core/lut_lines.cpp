@@ -12,9 +12,14 @@ bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 // The characters that sscanf skips as white space.
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
+// The characters of " -.0123456789" (a plain loop: this runs on every line of a file).
+bool isNumberChar(char c) { return isDigit(c) || c == ' ' || c == '-' || c == '.'; }
+
 bool hasOnlyNumberChars(std::string_view line)
 {
-    return line.find_first_not_of(" -.0123456789") == std::string_view::npos;
+    for (char c : line)
+        if (!isNumberChar(c)) return false;
+    return true;
 }
 
 std::size_t countBlanks(std::string_view line)
