@@ -1,0 +1,257 @@
+// RENDER: copy-through cases, the render choice, the CPU result against the engine's lookup,
+// deep frames and the hidden layer's check-out.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/lut.h"
+#include "core/lut_cpu.h"
+#include "host/api/ae_suites.h"
+#include "tests/plugin/plugin_support.h"
+
+namespace {
+
+using plugintest::appliedHost;
+using plugintest::chooseLut;
+using plugintest::record;
+using plugintest::Rgb;
+using standin::Depth;
+using standin::Host;
+using standin::HostApp;
+using standin::RowOrder;
+using standin::World;
+
+Rgb contrast(int r, int g, int b, int n) {
+    const Rgb c = plugintest::identity(r, g, b, n);
+    auto s = [](float v) { return v * v * (3 - 2 * v); };
+    return {s(c.g), s(c.b), s(c.r)};  // also swaps channels, so a wrong channel order shows
+}
+
+Rgb constant(int, int, int, int) { return {0.25f, 0.5f, 0.75f}; }
+
+World sentinel(int w, int h, Depth depth = Depth::Eight) {
+    World out(w, h, depth);
+    for (int y = 0; y < h; ++y) std::memset(out.row(y), 0x5A, static_cast<size_t>(w) * World::bytesPerPixel(depth));
+    return out;
+}
+
+bool untouched(const World& out) {
+    const int bytes = out.width() * World::bytesPerPixel(out.depth());
+    for (int y = 0; y < out.height(); ++y)
+        for (int i = 0; i < bytes; ++i)
+            if (out.row(y)[i] != 0x5A) return false;
+    return true;
+}
+
+Lut readLut(const std::string& path) {
+    std::string blob;
+    return Lut::loadFromFile(path, blob, true, 0);
+}
+
+TEST(Render, WithoutSequenceDataTheOutputIsLeftAsItWas) {
+    Host host(plugintest::module());
+    ASSERT_EQ(host.globalSetup(), PF_Err_NONE);
+    ASSERT_EQ(host.paramsSetup(), PF_Err_NONE);
+    World in = plugintest::testFrame8(8, 4);
+    World out = sentinel(8, 4);
+    host.setRenderChoice(2);
+    EXPECT_EQ(host.render(in, out), PF_Err_NONE);
+    EXPECT_TRUE(untouched(out));
+}
+
+TEST(Render, WithoutALutEveryChoiceCopiesTheInput) {
+    auto host = appliedHost();
+    for (A_long choice : {0, 1, 2, 3}) {
+        World in = plugintest::testFrame8(13, 7);
+        World out = sentinel(13, 7);
+        host->setRenderChoice(choice);
+        EXPECT_EQ(host->render(in, out), PF_Err_NONE) << choice;
+        EXPECT_TRUE(out.samePixels(in)) << choice;
+    }
+}
+
+TEST(Render, EmptyInputIsCopiedThrough) {
+    auto host = appliedHost();
+    ASSERT_EQ(chooseLut(*host, plugintest::writeCube("empty-frame.cube", 5, contrast)), PF_Err_NONE);
+    host->setRenderChoice(2);
+    for (auto [w, h] : {std::pair{0, 5}, std::pair{5, 0}}) {
+        World in(w, h, Depth::Eight);
+        World out(w, h, Depth::Eight);
+        EXPECT_EQ(host->render(in, out), PF_Err_NONE);
+    }
+}
+
+TEST(Render, NoRenderChoiceWritesNoOutput) {
+    auto host = appliedHost();
+    ASSERT_EQ(chooseLut(*host, plugintest::writeCube("none.cube", 5, contrast)), PF_Err_NONE);
+    for (A_long choice : {0, 3, -1}) {
+        World in = plugintest::testFrame8(9, 5);
+        World out = sentinel(9, 5);
+        host->setRenderChoice(choice);
+        EXPECT_EQ(host->render(in, out), PF_Err_NONE) << choice;
+        EXPECT_TRUE(untouched(out)) << choice;
+    }
+}
+
+// Every pixel is the engine's trilinear lookup of the input with the instance's blend; alpha kept.
+TEST(Render, CpuChoiceGivesTheEnginesLookupWithTheBlend) {
+    const std::string plain = plugintest::writeCube("cpu.cube", 17, contrast);
+    const std::string ranged = plugintest::writeCube("cpu-range.cube", 9, contrast, "LUT_3D_INPUT_RANGE 0.1 0.8\n");
+    struct Case {
+        std::string lut;
+        A_long blend;
+        RowOrder order;
+        HostApp app;
+        int threads;
+    };
+    const Case cases[] = {
+        {plain, 255, RowOrder::TopDown, HostApp::AfterEffects, 0},
+        {plain, 128, RowOrder::BottomUp, HostApp::AfterEffects, 0},
+        {plain, 0, RowOrder::TopDown, HostApp::Premiere, 1},
+        {ranged, 255, RowOrder::TopDown, HostApp::Premiere, 0},
+        {ranged, 77, RowOrder::BottomUp, HostApp::AfterEffects, 1},
+    };
+    for (const Case& c : cases) {
+        auto host = appliedHost(c.app);
+        host->setIterateThreads(c.threads);
+        ASSERT_EQ(chooseLut(*host, c.lut), PF_Err_NONE);
+        host->setBlend(c.blend);
+        host->setRenderChoice(2);
+        World in = plugintest::testFrame8(64, 33, c.order);
+        World out = sentinel(64, 33);
+        ASSERT_EQ(host->render(in, out), PF_Err_NONE);
+
+        const Lut lut = readLut(c.lut);
+        const float blend = static_cast<float>(c.blend) / 255.0f;
+        EXPECT_FLOAT_EQ(record(*host)->blend, blend);
+        const bool useRange = lutUsesInputRange(lut.getInputRange0(), lut.getInputRange1());
+        int mismatches = 0;
+        for (int y = 0; y < in.height(); ++y)
+            for (int x = 0; x < in.width(); ++x) {
+                PF_Pixel src = in.pixel8(x, y);
+                PF_Pixel want{};
+                applyLutCPUTrilinear(&src, &want, lut.getData(), lut.getInputRange0(), lut.getInputRange1(),
+                                     useRange, lut.getDimSize(), blend);
+                const PF_Pixel got = out.pixel8(x, y);
+                EXPECT_EQ(got.alpha, src.alpha);
+                mismatches += std::memcmp(&got, &want, sizeof got) != 0;
+            }
+        EXPECT_EQ(mismatches, 0) << c.lut << " blend " << c.blend;
+        if (c.blend > 0) {
+            EXPECT_FALSE(out.samePixels(in));
+        }
+    }
+}
+
+TEST(Render, GpuChoiceRendersThroughOpenCl) {
+    // A LUT of one colour: tetrahedral and trilinear interpolation agree on it.
+    auto host = appliedHost();
+    ASSERT_EQ(chooseLut(*host, plugintest::writeCube("gpu.cube", 5, constant)), PF_Err_NONE);
+    World in = plugintest::testFrame8(16, 8);
+    World cpu = sentinel(16, 8);
+    World gpu = sentinel(16, 8);
+    host->setRenderChoice(2);
+    ASSERT_EQ(host->render(in, cpu), PF_Err_NONE);
+    host->setRenderChoice(1);
+    ASSERT_EQ(host->render(in, gpu), PF_Err_NONE);
+    EXPECT_TRUE(host->dialogs().messageBoxes().empty());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const PF_Pixel a = cpu.pixel8(x, y), b = gpu.pixel8(x, y);
+            EXPECT_NEAR(a.red, b.red, 1);
+            EXPECT_NEAR(a.green, b.green, 1);
+            EXPECT_NEAR(a.blue, b.blue, 1);
+            EXPECT_EQ(b.alpha, 255) << "the OpenCL path writes opaque pixels";
+        }
+}
+
+TEST(Render, DeepFramesWithTheCpuChoiceAreCopiedThrough) {
+    for (HostApp app : {HostApp::AfterEffects, HostApp::Premiere})
+        for (Depth depth : {Depth::Sixteen, Depth::Float}) {
+            auto host = appliedHost(app);
+            ASSERT_EQ(chooseLut(*host, plugintest::writeCube("deep.cube", 5, contrast)), PF_Err_NONE);
+            host->setRenderChoice(2);
+            World in(10, 6, depth);
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < 10; ++x) {
+                    if (depth == Depth::Sixteen)
+                        in.setPixel16(x, y, PF_Pixel16{32768, uint16_t(x * 3000), uint16_t(y * 5000), 1234});
+                    else
+                        in.setPixelFloat(x, y, PF_PixelFloat{1.0f, x * 0.1f, y * 0.2f, 0.5f});
+                }
+            World out = sentinel(10, 6, depth);
+            EXPECT_EQ(host->render(in, out), PF_Err_NONE);
+            EXPECT_TRUE(out.samePixels(in));
+        }
+}
+
+TEST(Render, PixelFormatOfTheSourceFrameIsKeptForTheButtons) {
+    struct Case {
+        HostApp app;
+        Depth depth;
+        PrPixelFormat format;
+    };
+    const Case cases[] = {
+        {HostApp::AfterEffects, Depth::Eight, PF_PixelFormat_ARGB32},
+        {HostApp::AfterEffects, Depth::Float, PF_PixelFormat_ARGB128},
+        {HostApp::Premiere, Depth::Eight, PrPixelFormat_BGRA_4444_8u},
+        {HostApp::Premiere, Depth::Sixteen, PrPixelFormat_BGRA_4444_16u},
+    };
+    for (const Case& c : cases) {
+        auto host = appliedHost(c.app);
+        EXPECT_EQ(record(*host)->pixelFormat, 0x66646162u);
+        World in(6, 4, c.depth);
+        World out(6, 4, c.depth);
+        ASSERT_EQ(host->render(in, out), PF_Err_NONE);
+        const PluginData* data = record(*host);
+        EXPECT_EQ(data->pixelFormat, c.format);
+        EXPECT_EQ(data->sourceWorld->width, 6);
+        EXPECT_EQ(data->sourceWorld->height, 4);
+        EXPECT_NE(data->sourceWorld->rowbytes, 0);
+    }
+}
+
+TEST(Render, HiddenLayerStaysCheckedOutFromOneRenderToTheNext) {
+    auto host = appliedHost();
+    ASSERT_EQ(chooseLut(*host, plugintest::writeCube("checkout.cube", 3, contrast)), PF_Err_NONE);
+    host->setRenderChoice(2);
+    for (int i = 0; i < 4; ++i) {
+        World in = plugintest::testFrame8(5, 5);
+        World out(5, 5, Depth::Eight);
+        ASSERT_EQ(host->render(in, out), PF_Err_NONE);
+        EXPECT_EQ(host->outstandingCheckouts(), 1);
+    }
+    EXPECT_EQ(host->failedCheckins(), 0) << "nothing is checked in before the first check-out";
+}
+
+TEST(Render, MissingWorldSuiteFailsTheCommandYetTheFrameIsColoured) {
+    auto host = appliedHost();
+    ASSERT_EQ(chooseLut(*host, plugintest::writeCube("noworld.cube", 3, contrast)), PF_Err_NONE);
+    host->setRenderChoice(2);
+    host->faults().missingSuites = {kPFWorldSuite};
+    World in = plugintest::testFrame8(5, 5);
+    World out = sentinel(5, 5);
+    EXPECT_NE(host->render(in, out), PF_Err_NONE);
+    host->faults().missingSuites.clear();
+    EXPECT_FALSE(untouched(out));
+    EXPECT_FALSE(out.samePixels(in)) << "the check-out succeeded, so the LUT is applied";
+}
+
+TEST(Render, MissingIteratorSuiteIsShownAnd516) {
+    auto host = appliedHost();
+    ASSERT_EQ(chooseLut(*host, plugintest::writeCube("noiter.cube", 3, contrast)), PF_Err_NONE);
+    host->setRenderChoice(2);
+    host->faults().missingSuites = {kPFIterate8Suite};
+    World in = plugintest::testFrame8(5, 5);
+    World out = sentinel(5, 5);
+    EXPECT_EQ(host->render(in, out), 516);
+    host->faults().missingSuites.clear();
+    ASSERT_EQ(host->dialogs().messageBoxes().size(), 1u);
+    // The handle was unlocked on the way out: the next render works.
+    EXPECT_EQ(host->render(in, out), PF_Err_NONE);
+    EXPECT_FALSE(out.samePixels(in));
+}
+
+}  // namespace
