@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -56,4 +57,12 @@ BENCHMARK(BM_CPU_8u)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// PoCL keeps its compiled kernels in the build directory unless told otherwise.
+int main(int argc, char** argv) {
+    setenv("POCL_CACHE_DIR", KOLVANE_POCL_CACHE_DIR, 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "plugin/opencl_frame.h"
 #include "tests/opencl/test_image.h"
@@ -50,4 +51,12 @@ BENCHMARK(BM_Path_32f)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// PoCL keeps its compiled kernels in the build directory unless told otherwise.
+int main(int argc, char** argv) {
+    setenv("POCL_CACHE_DIR", KOLVANE_POCL_CACHE_DIR, 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

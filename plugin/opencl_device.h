@@ -15,8 +15,9 @@ public:
     virtual ~OpenCLRuntime() = default;
     // Platforms in the order the runtime lists them.
     virtual std::size_t platformCount() = 0;
-    // Devices of one type (CL_DEVICE_TYPE_GPU or CL_DEVICE_TYPE_CPU) on platform `platform`. May
-    // throw cl::Error; a failing query counts as yielding none.
+    // Devices of one type (CL_DEVICE_TYPE_GPU or CL_DEVICE_TYPE_CPU) on platform `platform`, an
+    // index into the list of the last platformCount(). May throw cl::Error; a failing query counts
+    // as yielding none.
     virtual std::vector<cl::Device> devices(std::size_t platform, cl_device_type type) = 0;
     virtual std::string kernelSource() = 0;
 };
