@@ -69,9 +69,19 @@ inline ColorLut corner(const float* entry, float blueWeight, float greenWeight, 
            corner(p + db + dg + dr, b.highWeight, g.highWeight, r.highWeight);
 }
 
+// v / 255.0 (in double precision, stored as a float) for every 8-bit value, worked out at compile
+// time: the same values as the division, without three divisions per pixel.
+constexpr std::array<float, 256> makeByteValues()
+{
+    std::array<float, 256> values{};
+    for (int v = 0; v < 256; ++v) values[v] = static_cast<float>(v / 255.0);
+    return values;
+}
+constexpr std::array<float, 256> kByteValues = makeByteValues();
+
 inline float fromByte(unsigned char v)
 {
-    return static_cast<float>(v / 255.0);
+    return kByteValues[v];
 }
 
 // Rounds halves away from zero and saturates (a table may hold values outside 0..1). Written out
