@@ -6,7 +6,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "bridge/launch.h"
 #include "tests/bridge/unit_support.h"
@@ -25,6 +28,12 @@ public:
         std::filesystem::create_symlink("/bin/sleep", link);
         char* argv[] = {const_cast<char*>(link.c_str()), const_cast<char*>("600"), nullptr};
         started_ = ::posix_spawn(&pid_, link.c_str(), nullptr, nullptr, argv, environ) == 0;
+        // The spawn returns while the new program is still being set up: wait until the process
+        // carries its new name.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (started_ && commandName() != name.substr(0, 15) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     ~NamedProcess() {
         if (!started_) return;
@@ -33,6 +42,12 @@ public:
         ::waitpid(pid_, &status, 0);
     }
     bool started() const { return started_; }
+    std::string commandName() const {
+        std::ifstream comm("/proc/" + std::to_string(pid_) + "/comm");
+        std::string line;
+        std::getline(comm, line);
+        return line;
+    }
 
 private:
     pid_t pid_ = 0;
@@ -47,6 +62,7 @@ TEST(FindPids, FindsAProcessOfExactlyThatName) {
     {
         NamedProcess app(dir, "KolvaneMac");
         ASSERT_TRUE(app.started());
+        ASSERT_EQ(app.commandName(), "KolvaneMac");
         EXPECT_TRUE(find_pids("KolvaneMac"));
         EXPECT_FALSE(find_pids("KolvaneMa"));   // a prefix of the name
         EXPECT_FALSE(find_pids("kolvanemac"));  // other letter case
@@ -59,6 +75,7 @@ TEST(FindPids, ALongerNameDoesNotCount) {
     TempDir dir;
     NamedProcess other(dir, "KolvaneMacX");
     ASSERT_TRUE(other.started());
+    ASSERT_EQ(other.commandName(), "KolvaneMacX");
     EXPECT_TRUE(find_pids("KolvaneMacX"));
     EXPECT_FALSE(find_pids("KolvaneMac"));
 }
@@ -76,6 +93,7 @@ TEST(FindPids, ARunningApplicationMakesTheStartReturnAtOnce) {
 
     NamedProcess app(work, "KolvaneMac");
     ASSERT_TRUE(app.started());
+    ASSERT_EQ(app.commandName(), "KolvaneMac");
     startKolvane("look.cube", true);
     EXPECT_FALSE(fileExists(report));
     EXPECT_TRUE(boxes.boxes().empty());
