@@ -159,7 +159,7 @@ TEST(ChooseLutFile, BrokenFileShowsItsPathKeepsThePreviousTableAndEmptiesSavePar
         plugintest::writeText("words.cube", "LUT_3D_SIZE lots\n0.1 0.2 0.3\n"),
         plugintest::writeText("huge.cube", "LUT_3D_SIZE 99999999999\n"),
         plugintest::writeText("negative.cube", "LUT_3D_SIZE -4\n"),
-        plugintest::writeText("binary.3dl", std::string("\x00\x01\xff\xfe garbage\n\n", 16)),
+        plugintest::writeText("binary.3dl", std::string("\x00\x01\xff\xfe garbage\n\n", 14)),
         plugintest::scratchDir() + "/does-not-exist.cube",
         plugintest::scratchDir(),  // a folder
     };
