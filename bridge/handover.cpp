@@ -132,7 +132,7 @@ PF_Err openKolvane(PluginData* data, PF_ParamDef* updateParam, PF_OutData* out_d
             return PF_Err_NONE;
         }
         std::vector<unsigned char> pixels = depth == FrameDepth::Bits8 ? convert8(world) : convert16(world);
-        std::memcpy(image.framePixels, pixels.data(), pixels.size());
+        if (!pixels.empty()) std::memcpy(image.framePixels, pixels.data(), pixels.size());
     }
 
     std::memset(image.clipName, 0, sizeof(image.clipName));

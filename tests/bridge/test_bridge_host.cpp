@@ -169,6 +169,7 @@ TEST_P(BridgeRoundTrip, NonModalTakesTheLutAtTheNextRender) {
     load(GetParam());
     useApplication("0");
     ScopedEnv name("FAKE_KOLVANE_LUT_NAME", "Night Drive");
+    ScopedEnv linger("FAKE_KOLVANE_LINGER_MS", "300");  // still running when the press returns
     ASSERT_EQ(host->render(input, output), PF_Err_NONE);
     ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
     ASSERT_TRUE(waitForFile(report));

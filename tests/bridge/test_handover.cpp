@@ -181,6 +181,16 @@ TEST_F(HandoverTest, AWorldWithoutPixelsEndsTheHandOver) {
     EXPECT_FALSE(fileExists(report));
 }
 
+TEST_F(HandoverTest, AnEmptyFrameSendsItsSizeOnly) {
+    HostWorld world(0, 3, 4);
+    setFrame(world, PrPixelFormat_BGRA_4444_8u);
+    EXPECT_EQ(press(), PF_Err_NONE);
+    EXPECT_EQ(records.image().frameWidth, 0);
+    EXPECT_EQ(records.image().frameHeight, 3);
+    EXPECT_EQ(records.image().bytesPerPixel, 4);
+    EXPECT_EQ(records.image().imageReady, 1);
+}
+
 TEST_F(HandoverTest, AFrameLargerThanTheRecordIsRefusedWithAMessage) {
     useApplication("1");
     HostWorld world(4097, 4320, 8);

@@ -155,10 +155,10 @@ int main(int argc, char** argv) {
     const std::string reportPath = env("FAKE_KOLVANE_REPORT", "");
     if (!reportPath.empty()) {
         // Written whole under another name first: the report's appearance tells that we are done.
-        std::ofstream out(reportPath + ".part");
+        std::ofstream out(reportPath + ".tmp");
         out << report.str();
         out.close();
-        std::rename((reportPath + ".part").c_str(), reportPath.c_str());
+        std::rename((reportPath + ".tmp").c_str(), reportPath.c_str());
     }
     const int linger = std::atoi(env("FAKE_KOLVANE_LINGER_MS", "0").c_str());
     if (linger > 0) std::this_thread::sleep_for(std::chrono::milliseconds(linger));
