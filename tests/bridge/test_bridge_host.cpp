@@ -1,6 +1,10 @@
 // "Open Kolvane" end to end: the stand-in host loads the real module (which makes its records in
 // this test's own TMPDIR), renders, presses the button, and the stand-in application runs as a real
 // second process that writes its LUT back.
+//
+// Each test is one host session: the module makes its records when it is first loaded into a
+// process and then stays loaded, so every test needs a process of its own, as ctest runs them.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -52,6 +56,12 @@ protected:
     std::unique_ptr<Host> host;
     World input = testFrame(6, 4);
     World output = World(6, 4, Depth::Eight);
+
+    void SetUp() override {
+        ASSERT_EQ(::dlopen(KOLVANE_PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr)
+            << "the module was loaded by an earlier test of this process: run one test per process "
+               "(ctest does, or --gtest_filter with one test)";
+    }
 
     void load(HostApp app = HostApp::AfterEffects) {
         module = Module::load(KOLVANE_PLUGIN_PATH);
