@@ -9,7 +9,6 @@
 // loudly.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>

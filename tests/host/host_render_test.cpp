@@ -1,5 +1,6 @@
 // RENDER through the stand-in host: the copy callback, the 8-bit iterator over threads, layer
 // check-out and check-in, and the pixel-format answers.
+#include <cstring>
 #include <thread>
 
 #include "tests/host/host_fixture.h"
@@ -27,6 +28,27 @@ TEST_F(DummyHostTest, CopyModeCopiesTheFrameWhateverTheRowOrder) {
             EXPECT_TRUE(output.samePixels(input));
         }
     EXPECT_EQ(stats->inDataWidth, 40);
+}
+
+TEST_F(DummyHostTest, CopyBetweenWorldsOfDifferentSizesTakesTheOverlap) {
+    auto host = appliedHost();
+    World big = gradient(40, 30);
+    World small(20, 10, Depth::Eight, RowOrder::BottomUp);
+    ASSERT_EQ(host->render(big, small), PF_Err_NONE);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const PF_Pixel a = small.pixel8(x, y), b = big.pixel8(x, y);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << x << "," << y;
+        }
+
+    World large(50, 35, Depth::Eight);
+    ASSERT_EQ(host->render(small, large), PF_Err_NONE);
+    EXPECT_EQ(large.pixel8(19, 9).red, small.pixel8(19, 9).red);
+    EXPECT_EQ(large.pixel8(20, 9).alpha, 0) << "outside the overlap nothing is written";
+    EXPECT_EQ(large.pixel8(0, 10).alpha, 0);
+
+    World deep(20, 10, Depth::Sixteen);
+    EXPECT_EQ(host->render(big, deep), PF_Err_BAD_CALLBACK_PARAM) << "no copy between depths";
 }
 
 TEST_F(DummyHostTest, IteratorCallsThePixelFunctionOnceAPixelFromTheConfiguredThreads) {
