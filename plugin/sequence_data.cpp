@@ -42,6 +42,8 @@ PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data) {
     const PF_HandleSuite1* hs = suites.HandleSuite1();
 
     if (out_data->sequence_data) {
+        // A record still living there gives back what it owns before its handle goes.
+        if (PluginData* old = liveRecord(in_data, out_data->sequence_data)) releaseRecord(old);
         hs->host_dispose_handle(out_data->sequence_data);
         out_data->sequence_data = nullptr;  // never left naming a disposed handle
     }

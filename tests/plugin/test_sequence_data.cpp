@@ -128,6 +128,21 @@ TEST(SequenceSetup, HandleThatCannotBeMadeGives512AndLeavesNoHandle) {
     host.faults().failLock = false;
 }
 
+TEST(SequenceSetup, ReplacingARecordReleasesItAndNeverLeavesTheOldHandleNamed) {
+    auto host = appliedHost();
+    ASSERT_EQ(chooseLut(*host, plugintest::writeCube("replaced.cube", 3, warm)), PF_Err_NONE);
+    const int badCalls = standin::handles::badHandleCalls();
+    EXPECT_EQ(host->sequenceSetup(), PF_Err_NONE);
+    ASSERT_NE(record(*host), nullptr);
+    EXPECT_EQ(record(*host)->lutName, nullptr);
+
+    host->faults().failNewHandle = true;
+    EXPECT_EQ(host->sequenceSetup(), 512);
+    host->faults().failNewHandle = false;
+    EXPECT_EQ(host->sequenceHandle(), nullptr);
+    EXPECT_EQ(standin::handles::badHandleCalls(), badCalls);
+}
+
 TEST(SequenceFlatten, InstanceWithoutLutOrNameIsTwentyBytes) {
     auto host = appliedHost();
     std::vector<unsigned char> expected = header(1);
