@@ -180,6 +180,12 @@ TEST(FxhostSample, RendersTheSampleThroughTheWarmLutAndReopensItsProject) {
         }
     EXPECT_GT(warmer, 0);
 
+    // The README's form: no --plugin, so the module next to the program's ../lib is loaded.
+    const std::string readme = temp("readme.png");
+    r = fxhost({"render", "--in", frame, "--lut", lut, "--out", readme, "--render", "cpu"}, "env -u KOLVANE_PLUGIN");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fxhost::readPng(readme).samePixels(output));
+
     // The project carries the LUT: no --lut, no --render, and the same frame comes out.
     r = fxhost({"render", "--plugin", KOLVANE_PLUGIN_PATH, "--in", frame, "--project", project, "--out", again});
     ASSERT_EQ(r.status, 0) << r.err;
