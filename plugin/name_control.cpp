@@ -101,7 +101,8 @@ PF_Err DoClick(PF_InData* in_data, PF_EventExtra* extra) {
 }
 
 PF_Err DoDrag(PF_EventExtra* extra) {
-    const bool inEffectWindow = extra->contextH && *extra->contextH && (*extra->contextH)->w_type == PF_Window_EFFECT;
+    const bool inEffectWindow =
+        extra->contextH && *extra->contextH && (*extra->contextH)->w_type == PF_Window_EFFECT;
     if (inEffectWindow && extra->effect_win.area == PF_EA_CONTROL)
         extra->u.do_click.continue_refcon[1] = extra->u.do_click.screen_point.h;
     return PF_Err_NONE;

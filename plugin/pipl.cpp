@@ -13,7 +13,8 @@ constexpr uint32_t fourCC(const char (&code)[5]) {
 }
 
 // The words the resource announces (they differ from what GLOBAL_SETUP declares at run time).
-constexpr uint32_t kPiPLOutFlags = PF_OutFlag_USE_OUTPUT_EXTENT | PF_OutFlag_PIX_INDEPENDENT | PF_OutFlag_FORCE_RERENDER;
+constexpr uint32_t kPiPLOutFlags =
+    PF_OutFlag_USE_OUTPUT_EXTENT | PF_OutFlag_PIX_INDEPENDENT | PF_OutFlag_FORCE_RERENDER;
 constexpr uint32_t kPiPLOutFlags2 = PF_OutFlag2_DOESNT_NEED_EMPTY_PIXELS | PF_OutFlag2_SUPPORTS_SMART_RENDER |
                                     PF_OutFlag2_FLOAT_COLOR_AWARE |
                                     PF_OutFlag2_PPRO_DO_NOT_CLONE_SEQUENCE_DATA_FOR_RENDER;
@@ -54,7 +55,9 @@ private:
 };
 
 std::vector<uint8_t> le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-std::vector<uint8_t> le16pair(uint16_t a, uint16_t b) { return {uint8_t(a), uint8_t(a >> 8), uint8_t(b), uint8_t(b >> 8)}; }
+std::vector<uint8_t> le16pair(uint16_t a, uint16_t b) {
+    return {uint8_t(a), uint8_t(a >> 8), uint8_t(b), uint8_t(b >> 8)};
+}
 
 std::vector<uint8_t> cString(const std::string& text) {
     std::vector<uint8_t> out(text.begin(), text.end());

@@ -17,8 +17,9 @@ TEST(MessageBoxTables, AlertStyleOfEachBoxStyle) {
         int alertStyle;
     };
     const Row rows[] = {
-        {0, platform::AlertStyleInformational}, {1, platform::AlertStyleWarning}, {2, platform::AlertStyleCritical},
-        {3, platform::AlertStyleWarning},       {4, platform::AlertStyleInformational}, {-1, platform::AlertStyleInformational},
+        {0, platform::AlertStyleInformational}, {1, platform::AlertStyleWarning},
+        {2, platform::AlertStyleCritical},      {3, platform::AlertStyleWarning},
+        {4, platform::AlertStyleInformational}, {-1, platform::AlertStyleInformational},
     };
     for (const Row& row : rows)
         EXPECT_EQ(getAlertStyle(static_cast<BoxStyle>(row.style)), row.alertStyle) << "style " << row.style;

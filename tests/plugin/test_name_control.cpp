@@ -214,8 +214,9 @@ TEST(NameControl, DragRecordsTheHorizontalPositionOnlyInTheControl) {
 
 TEST(NameControl, OtherEventsAreIgnored) {
     auto host = appliedHost();
-    for (PF_EventType type : std::initializer_list<PF_EventType>{PF_Event_NEW_CONTEXT, PF_Event_ACTIVATE, PF_Event_DEACTIVATE, PF_Event_IDLE,
-                              PF_Event_KEYDOWN, 42}) {
+    const PF_EventType others[] = {PF_Event_NEW_CONTEXT, PF_Event_ACTIVATE, PF_Event_DEACTIVATE,
+                                   PF_Event_IDLE, PF_Event_KEYDOWN, 42};
+    for (PF_EventType type : others) {
         EventSpec spec;
         spec.type = type;
         const standin::EventResult result = host->event(spec);

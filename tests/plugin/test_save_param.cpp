@@ -162,8 +162,9 @@ TEST(SaveParam, OtherIdsAndUnsupportedFunctionsDoNothing) {
     EXPECT_EQ(result, -7);
 
     char text[64] = "untouched";
-    for (A_long function : std::initializer_list<A_long>{PF_Arbitrary_INTERP_FUNC, PF_Arbitrary_PRINT_SIZE_FUNC, PF_Arbitrary_PRINT_FUNC,
-                            PF_Arbitrary_SCAN_FUNC, 11, 99}) {
+    const A_long unsupported[] = {PF_Arbitrary_INTERP_FUNC, PF_Arbitrary_PRINT_SIZE_FUNC, PF_Arbitrary_PRINT_FUNC,
+                                  PF_Arbitrary_SCAN_FUNC, 11, 99};
+    for (A_long function : unsupported) {
         PF_ArbParamsExtra extra{};
         extra.id = 9;
         extra.which_function = function;
