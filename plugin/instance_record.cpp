@@ -16,7 +16,6 @@ PluginData* constructRecord(void* memory) {
         data->tempFolder = duplicateText(folder);
         data->presetPath = duplicateText(folder + "LutPreset" + std::to_string(data->instanceId) + ".kvp");
         data->presetSavePath = duplicateText(folder + "LutPresetSave.kvp");
-        data->lut = Lut();
         data->sourceWorld = new PF_LayerDef{};
         data->pixelFormat = PF_PixelFormat_INVALID;
     } catch (...) {

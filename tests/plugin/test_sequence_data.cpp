@@ -84,6 +84,7 @@ TEST(SequenceSetup, FirstInstanceOfAProcessIsNumberZeroWithItsPresetPaths) {
                             std::string(a->presetPath) == tmp + "LutPreset0.kvp" &&
                             std::string(b->presetPath) == tmp + "LutPreset1.kvp" &&
                             std::string(a->presetSavePath) == tmp + "LutPresetSave.kvp";
+            std::filesystem::remove_all(plugintest::scratchDir());
             std::_Exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
