@@ -213,6 +213,20 @@ TEST(Render, PixelFormatOfTheSourceFrameIsKeptForTheButtons) {
     }
 }
 
+TEST(Render, InPremiereWithoutThePixelFormatSuiteTheWorldSuitesCodeStands) {
+    auto host = appliedHost(HostApp::Premiere);
+    ASSERT_EQ(chooseLut(*host, plugintest::writeCube("noformat.cube", 3, contrast)), PF_Err_NONE);
+    host->setRenderChoice(2);
+    host->faults().missingSuites = {kPFPixelFormatSuite};
+    World in = plugintest::testFrame8(5, 5);
+    World out = sentinel(5, 5);
+    EXPECT_EQ(host->render(in, out), PF_Err_NONE);
+    host->faults().missingSuites.clear();
+    EXPECT_EQ(record(*host)->pixelFormat, PF_PixelFormat_ARGB32);
+    EXPECT_FALSE(out.samePixels(in));
+    EXPECT_TRUE(host->dialogs().messageBoxes().empty());
+}
+
 TEST(Render, HiddenLayerStaysCheckedOutFromOneRenderToTheNext) {
     auto host = appliedHost();
     ASSERT_EQ(chooseLut(*host, plugintest::writeCube("checkout.cube", 3, contrast)), PF_Err_NONE);
