@@ -73,6 +73,7 @@ OpenCLState& processOpenCLState() {
 bool ensureOpenCLSetup(OpenCLState& state, OpenCLRuntime& runtime) {
     if (state.loaded) return true;
     state.loaded = true;
+    state.frame = FrameObjects{};
     try {
         const std::optional<DeviceChoice> choice = findDevice(runtime);
         if (!choice) return true;  // not searched again in this process; every frame reports it

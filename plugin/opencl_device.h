@@ -4,6 +4,7 @@
 #include <CL/opencl.hpp>
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,11 +36,22 @@ struct DeviceChoice {
 // the first list that is not empty wins; nothing when no platform offers either.
 std::optional<DeviceChoice> findDevice(OpenCLRuntime& runtime);
 
+// What one frame uses besides the program, kept for the next frame: allocating frame-sized buffers
+// anew at every frame costs more than the copies themselves. A buffer is made again when a frame
+// needs another size; everything is dropped after a failed frame.
+struct FrameObjects {
+    cl::CommandQueue queue;
+    std::map<std::string, cl::Kernel> kernels;  // by kernel name
+    cl::Buffer lut, source, destination;
+    std::size_t lutBytes = 0, imageBytes = 0;
+};
+
 struct OpenCLState {
     bool loaded = false;  // setup attempted; cleared after a failed build so the next frame retries
     cl::Device device;
     cl::Context context;
     cl::Program program;  // built for device; empty when no device was found
+    FrameObjects frame;   // empty until a frame has been coloured
 };
 
 // The one state of the process: made on first use, released when the library is unloaded.

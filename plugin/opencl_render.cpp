@@ -95,6 +95,31 @@ void readBack(cl::CommandQueue& queue, cl::Buffer& dst, const PF_LayerDef& input
     }
 }
 
+// The queue, the frame's kernel and buffers of the sizes it needs; only what the previous frame
+// left unfit is made (an old buffer is released before its replacement is made).
+FrameObjects& prepareFrameObjects(OpenCLState& state, const char* kernelName, std::size_t lutBytes,
+                                  std::size_t frameBytes) {
+    FrameObjects& objects = state.frame;
+    if (!objects.queue()) objects.queue = cl::CommandQueue(state.context, state.device);
+    if (objects.kernels.find(kernelName) == objects.kernels.end())
+        objects.kernels.emplace(kernelName, cl::Kernel(state.program, kernelName));
+    if (!objects.lut() || objects.lutBytes != lutBytes) {
+        objects.lut = cl::Buffer();
+        objects.lutBytes = 0;
+        objects.lut = cl::Buffer(state.context, CL_MEM_READ_ONLY, lutBytes);
+        objects.lutBytes = lutBytes;
+    }
+    if (!objects.source() || objects.imageBytes != frameBytes) {
+        objects.source = cl::Buffer();
+        objects.destination = cl::Buffer();
+        objects.imageBytes = 0;
+        objects.source = cl::Buffer(state.context, CL_MEM_READ_ONLY, frameBytes);
+        objects.destination = cl::Buffer(state.context, CL_MEM_WRITE_ONLY, frameBytes);
+        objects.imageBytes = frameBytes;
+    }
+    return objects;
+}
+
 }  // namespace
 
 const char* kernelNameFor(PF_PixelFormat pixelFormat) {
@@ -116,26 +141,28 @@ void renderOpenCLFrame(OpenCLState& state, OpenCLRuntime& runtime, const OpenCLF
         }
 
         const std::size_t size = imageBytes(*frame.input);
-        const std::size_t lutBytes = 4 * sizeof(float) * static_cast<std::size_t>(frame.lutSize) *
-                                     static_cast<std::size_t>(frame.lutSize) * static_cast<std::size_t>(frame.lutSize);
-        cl::CommandQueue queue(state.context, state.device);
-        cl::Buffer lut(state.context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, lutBytes, const_cast<float*>(frame.lut));
-        cl::Buffer src(state.context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, size, lowestAddress(*frame.input));
-        cl::Buffer dst(state.context, CL_MEM_WRITE_ONLY, size);
-        cl::Kernel kernel(state.program, kernelName);
+        const std::size_t n = static_cast<std::size_t>(frame.lutSize);
+        const std::size_t lutBytes = 4 * sizeof(float) * n * n * n;
+        FrameObjects& objects = prepareFrameObjects(state, kernelName, lutBytes, size);
+        objects.queue.enqueueWriteBuffer(objects.lut, CL_TRUE, 0, lutBytes, frame.lut);
+        objects.queue.enqueueWriteBuffer(objects.source, CL_TRUE, 0, size, lowestAddress(*frame.input));
 
-        const cl_int launchError = launch(queue, kernel, frame, src, dst, lut);
+        const cl_int launchError = launch(objects.queue, objects.kernels.at(kernelName), frame, objects.source,
+                                          objects.destination, objects.lut);
         if (launchError != CL_SUCCESS) {
             // The destination was never written: reading it back would paint garbage.
+            state.frame = FrameObjects{};
             reportRenderError(launchError, in_data, out_data);
             return;
         }
-        readBack(queue, dst, *frame.input, *frame.output);
-        queue.finish();
+        readBack(objects.queue, objects.destination, *frame.input, *frame.output);
+        objects.queue.finish();
     } catch (const cl::Error& e) {
+        state.frame = FrameObjects{};
         reportRenderError(e.err(), in_data, out_data);
     } catch (...) {
         // Out of host memory: the frame is left as the host handed it.
+        state.frame = FrameObjects{};
     }
 }
 

@@ -148,6 +148,27 @@ TEST(LaunchError, GoesIntoTheMessageTextAndLeavesTheOutputAlone) {
     EXPECT_TRUE(recorded.boxes.empty());
 }
 
+// A frame the runtime refuses (here: an input without rowbytes) is reported, and the next frame
+// is coloured as usual.
+TEST(FailedFrame, TheNextFrameIsColoured) {
+    OpenCLState state;
+    Frame good;
+    good.render(state, installedOpenCLRuntime());
+    ASSERT_STREQ(good.outData.return_msg, "");
+
+    Frame refused;
+    refused.inWorld.rowbytes = 0;
+    refused.render(state, installedOpenCLRuntime());
+    EXPECT_EQ(std::string(refused.outData.return_msg).rfind("KVN OFX GPU Render Error! OpenCL Error:-", 0), 0u)
+        << refused.outData.return_msg;
+    EXPECT_TRUE(refused.outputUntouched());
+
+    Frame next;
+    next.render(state, installedOpenCLRuntime());
+    EXPECT_STREQ(next.outData.return_msg, "");
+    EXPECT_EQ(compareImages(next.output, next.expected()), "");
+}
+
 TEST(UnknownPixelFormat, WritesNothingAndSaysNothing) {
     RecordedBoxes recorded;
     for (const PF_PixelFormat format : {PF_PixelFormat_INVALID, PF_PixelFormat{0}, PF_PixelFormat{0x61726762}}) {

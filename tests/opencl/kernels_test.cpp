@@ -24,9 +24,10 @@ struct HostRecords {
     }
 };
 
-// Colours input into output on the process's OpenCL state; returns return_msg.
+// Colours input into output on state (the process's unless given); returns return_msg.
 std::string renderFrame(PF_PixelFormat format, TestImage& input, TestImage& output, const std::vector<float>& lut,
-                        int lutSize, float range0, float range1, int blend) {
+                        int lutSize, float range0, float range1, int blend,
+                        OpenCLState& state = processOpenCLState()) {
     HostRecords host;
     PF_LayerDef in = input.world(), out = output.world();
     OpenCLFrame frame;
@@ -38,7 +39,7 @@ std::string renderFrame(PF_PixelFormat format, TestImage& input, TestImage& outp
     frame.inputRange0 = range0;
     frame.inputRange1 = range1;
     frame.blend = blend / 255.0f;
-    renderOpenCLFrame(processOpenCLState(), installedOpenCLRuntime(), frame, &host.in, &host.out);
+    renderOpenCLFrame(state, installedOpenCLRuntime(), frame, &host.in, &host.out);
     return host.out.return_msg;
 }
 
@@ -144,6 +145,37 @@ TEST_P(KernelProperties, IntegerChannelsSaturate) {
         EXPECT_EQ(output.channel(x, 0, 1), depth == Depth::F32 ? 2.0 : whiteOf(depth));
         EXPECT_EQ(output.channel(x, 0, 2), depth == Depth::F32 ? -1.0 : 0.0);
         EXPECT_EQ(output.channel(x, 0, 3), whiteOf(depth));
+    }
+}
+
+// The buffers and kernels one frame leaves behind serve the next only where they fit: frames that
+// grow, shrink, change depth or LUT size are each coloured as on their own.
+TEST(ConsecutiveFrames, EachIsColouredWhateverCameBefore) {
+    struct Step {
+        PF_PixelFormat format;
+        Depth depth;
+        int width, height, padPixels;
+        bool bottomUp;
+        int lutSize;
+    };
+    const Step steps[] = {
+        {PF_PixelFormat_ARGB32, Depth::U8, 16, 8, 0, false, 17},
+        {PF_PixelFormat_ARGB32, Depth::U8, 16, 8, 0, false, 65},       // same frame, larger LUT
+        {PrPixelFormat_BGRA_4444_32f, Depth::F32, 64, 30, 2, true, 2},  // larger frame, smaller LUT
+        {PrPixelFormat_BGRA_4444_16u, Depth::U16, 32, 15, 4, false, 2},
+        {PF_PixelFormat_ARGB128, Depth::F32, 16, 15, 2, false, 33},     // same bytes, another depth
+        {PrPixelFormat_BGRA_4444_8u, Depth::U8, 5, 3, 0, true, 33},      // much smaller
+    };
+    OpenCLState state;
+    int i = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("frame " + std::to_string(i++));
+        const std::vector<float> lut = randomLut(step.lutSize, 100u + i);
+        TestImage input(step.depth, step.width, step.height, step.padPixels, step.bottomUp);
+        fillBoundaryFrame(input, depthCase(step.depth).grid, 50u + i);
+        TestImage output(step.depth, step.width, step.height, step.padPixels, step.bottomUp, 0xEE);
+        EXPECT_EQ(renderFrame(step.format, input, output, lut, step.lutSize, 0.0f, 1.0f, 180, state), "");
+        EXPECT_EQ(compareImages(output, referenceOutput(input, lut, step.lutSize, 0.0f, 1.0f, 180 / 255.0f)), "");
     }
 }
 
