@@ -1,7 +1,6 @@
 #include "plugin/opencl_render.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -44,13 +43,11 @@ std::size_t packedRowOffset(const PF_LayerDef& world, A_long row) {
     return static_cast<std::size_t>(fromLowest) * static_cast<std::size_t>(std::labs(world.rowbytes));
 }
 
+// The text goes through the host's sprintf as its format; it holds no '%'. Without the display flag
+// the host would keep the message to itself and the failed frame would pass for a coloured one.
 void reportRenderError(cl_int code, PF_InData* in_data, PF_OutData* out_data) {
     const std::string text = "KVN OFX GPU Render Error! OpenCL Error:" + std::to_string(code);
-    if (in_data->utils && in_data->utils->ansi.sprintf) {
-        in_data->utils->ansi.sprintf(out_data->return_msg, text.c_str());
-    } else {
-        std::snprintf(out_data->return_msg, sizeof out_data->return_msg, "%s", text.c_str());
-    }
+    in_data->utils->ansi.sprintf(out_data->return_msg, text.c_str());
     out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
 }
 
