@@ -5,20 +5,18 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench/opencl_bench.h"
 #include "tests/opencl/host_frames.h"
 
 namespace {
 
-constexpr int kWidth = 3840, kHeight = 2160, kLutSize = 33;
-
 void renderThroughHost(benchmark::State& state, Depth depth, int renderChoice) {
     const std::string cube =
         (std::filesystem::temp_directory_path() / ("kolvane-bench-" + std::to_string(getpid()) + ".cube")).string();
-    writeCubeFile(cube, randomLut(kLutSize, 1), kLutSize, 0.0f, 1.0f);
+    writeCubeFile(cube, benchmarkLut(), kLutSize, 0.0f, 1.0f);
 
     standin::Host host(standin::Module::load(KOLVANE_PLUGIN_PATH), standin::HostApp::AfterEffects);
     const std::string chosen = host.apply() == PF_Err_NONE ? chooseLut(host, cube) : "setup failed";
@@ -27,11 +25,10 @@ void renderThroughHost(benchmark::State& state, Depth depth, int renderChoice) {
         state.SkipWithError(chosen.c_str());
         return;
     }
-    host.setBlend(200);
+    host.setBlend(kBlend);
     host.setRenderChoice(renderChoice);
 
-    TestImage source(depth, kWidth, kHeight);
-    fillBoundaryFrame(source, {0, 1, 17, 128, 255}, 5);
+    const TestImage source = benchmarkFrame(depth);
     standin::World input(kWidth, kHeight, hostDepth(depth)), output(kWidth, kHeight, hostDepth(depth));
     copyPixels(source, input);
 
@@ -41,8 +38,7 @@ void renderThroughHost(benchmark::State& state, Depth depth, int renderChoice) {
             return;
         }
     }
-    state.counters["MP/s"] =
-        benchmark::Counter(double(kWidth) * kHeight * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+    reportMegapixelRate(state);
 }
 
 void BM_OpenCL_8u(benchmark::State& state) { renderThroughHost(state, Depth::U8, 1); }
@@ -56,13 +52,3 @@ BENCHMARK(BM_OpenCL_32f)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CPU_8u)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-// PoCL keeps its compiled kernels in the build directory unless told otherwise.
-int main(int argc, char** argv) {
-    setenv("POCL_CACHE_DIR", KOLVANE_POCL_CACHE_DIR, 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

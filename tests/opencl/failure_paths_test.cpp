@@ -2,13 +2,13 @@
 // build, a launch that fails, a pixel format it does not know, an output of another size.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/dialog_hooks.h"
 #include "plugin/opencl_frame.h"
 #include "tests/opencl/fake_runtime.h"
+#include "tests/opencl/path_frame.h"
 #include "tests/opencl/test_image.h"
 
 namespace {
@@ -43,18 +43,11 @@ struct Frame {
         fillBoundaryFrame(input, {0, 77, 255}, 1);
         inWorld = input.world();
         outWorld = output.world();
-        frame.pixelFormat = format;
-        frame.input = &inWorld;
-        frame.output = &outWorld;
-        frame.lut = lut.data();
-        frame.lutSize = 17;
-        frame.blend = 200 / 255.0f;
-        utils.ansi.sprintf = std::sprintf;
-        inData.utils = &utils;
+        frame = pathFrame(format, inWorld, outWorld, lut, 17, 200);
     }
     void render(OpenCLState& state, OpenCLRuntime& runtime) {
-        outData = PF_OutData{};
-        renderOpenCLFrame(state, runtime, frame, &inData, &outData);
+        host.out = PF_OutData{};
+        renderOpenCLFrame(state, runtime, frame, &host.in, &host.out);
     }
     bool outputUntouched() const {
         for (unsigned char b : output.bytes())
@@ -67,9 +60,7 @@ struct Frame {
     std::vector<float> lut;
     PF_LayerDef inWorld{}, outWorld{};
     OpenCLFrame frame;
-    PF_UtilCallbacks utils{};
-    PF_InData inData{};
-    PF_OutData outData{};
+    HostRecords host;
 };
 
 const char* const kBrokenSource = "__kernel void kVignetteCL8u(__global uchar* srcImg) { this is not OpenCL C }";
@@ -92,7 +83,7 @@ TEST(BuildFailure, ShowsTheLogWritesNoOutputAndRetriesAtTheNextFrame) {
     EXPECT_GT(recorded.boxes[0].text.size(), prefix.size()) << "the build log is missing";
     EXPECT_EQ(printed, recorded.boxes[0].text + "\n");
     EXPECT_TRUE(frame.outputUntouched());
-    EXPECT_STREQ(frame.outData.return_msg, "");
+    EXPECT_STREQ(frame.host.out.return_msg, "");
     EXPECT_FALSE(state.loaded);
 
     // Every OpenCL frame tries again, with its message, until the build succeeds.
@@ -117,9 +108,9 @@ TEST(NoDevice, EveryFrameReportsTheErrorAndTheSearchIsNotRepeated) {
         Frame frame;
         for (int i = 0; i < 2; ++i) {
             frame.render(state, runtime);
-            EXPECT_EQ(std::string(frame.outData.return_msg),
+            EXPECT_EQ(std::string(frame.host.out.return_msg),
                       "KVN OFX GPU Render Error! OpenCL Error:" + std::to_string(CL_DEVICE_NOT_FOUND));
-            EXPECT_TRUE(frame.outData.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
+            EXPECT_TRUE(frame.host.out.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
             EXPECT_TRUE(frame.outputUntouched());
         }
         EXPECT_EQ(runtime.platformListings, 1);
@@ -141,9 +132,9 @@ TEST(LaunchError, GoesIntoTheMessageTextAndLeavesTheOutputAlone) {
     OpenCLState state;
     Frame frame;
     frame.render(state, runtime);
-    EXPECT_EQ(std::string(frame.outData.return_msg),
+    EXPECT_EQ(std::string(frame.host.out.return_msg),
               "KVN OFX GPU Render Error! OpenCL Error:" + std::to_string(CL_INVALID_ARG_INDEX));
-    EXPECT_TRUE(frame.outData.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
+    EXPECT_TRUE(frame.host.out.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
     EXPECT_TRUE(frame.outputUntouched());
     EXPECT_TRUE(recorded.boxes.empty());
 }
@@ -154,18 +145,18 @@ TEST(FailedFrame, TheNextFrameIsColoured) {
     OpenCLState state;
     Frame good;
     good.render(state, installedOpenCLRuntime());
-    ASSERT_STREQ(good.outData.return_msg, "");
+    ASSERT_STREQ(good.host.out.return_msg, "");
 
     Frame refused;
     refused.inWorld.rowbytes = 0;
     refused.render(state, installedOpenCLRuntime());
-    EXPECT_EQ(std::string(refused.outData.return_msg).rfind("KVN OFX GPU Render Error! OpenCL Error:-", 0), 0u)
-        << refused.outData.return_msg;
+    EXPECT_EQ(std::string(refused.host.out.return_msg).rfind("KVN OFX GPU Render Error! OpenCL Error:-", 0), 0u)
+        << refused.host.out.return_msg;
     EXPECT_TRUE(refused.outputUntouched());
 
     Frame next;
     next.render(state, installedOpenCLRuntime());
-    EXPECT_STREQ(next.outData.return_msg, "");
+    EXPECT_STREQ(next.host.out.return_msg, "");
     EXPECT_EQ(compareImages(next.output, next.expected()), "");
 }
 
@@ -175,8 +166,8 @@ TEST(UnknownPixelFormat, WritesNothingAndSaysNothing) {
         Frame frame(format);
         frame.render(processOpenCLState(), installedOpenCLRuntime());
         EXPECT_TRUE(frame.outputUntouched()) << std::hex << format;
-        EXPECT_STREQ(frame.outData.return_msg, "");
-        EXPECT_EQ(frame.outData.out_flags, 0);
+        EXPECT_STREQ(frame.host.out.return_msg, "");
+        EXPECT_EQ(frame.host.out.out_flags, 0);
     }
     EXPECT_TRUE(recorded.boxes.empty());
 }
@@ -200,7 +191,7 @@ TEST_P(OutputOfAnotherShape, ReceivesTheOverlappingRowsOnly) {
     const OutputShape& shape = GetParam();
     Frame frame(PrPixelFormat_BGRA_4444_8u, TestImage(Depth::U8, 8, shape.height, shape.padPixels, shape.bottomUp, kUntouched));
     frame.render(processOpenCLState(), installedOpenCLRuntime());
-    ASSERT_STREQ(frame.outData.return_msg, "");
+    ASSERT_STREQ(frame.host.out.return_msg, "");
 
     const TestImage expected = frame.expected();
     for (int y = 0; y < shape.height; ++y)

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <tuple>
 
@@ -30,24 +28,16 @@ private:
     fs::path path_;
 };
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
-// Raw values on the branch and range boundaries, and a narrowed input range (exact in a .cube file)
-// whose upper end a grid value reaches exactly.
+// The boundary values of a depth and a narrowed input range (exact in a .cube file) whose upper end
+// one of them reaches exactly.
 struct DepthCase {
     std::vector<double> grid;
     float range0, range1;
 };
 
 DepthCase depthCase(Depth depth) {
-    switch (depth) {
-        case Depth::U8: return {{0, 1, 63, 64, 127, 128, 191, 192, 254, 255}, 0.25f, 1.0f};
-        case Depth::U16:
-            return {{0, 1, 8191, 8192, 16384, 24576, 24577, 32767, 32768, 32769, 65535}, 0.25f, 0.75f};
-        case Depth::F32: return {{-0.5, 0, 0.25, 0.5, 0.75, 1, 1.5, kNaN, kInf, -kInf}, 0.25f, 0.75f};
-    }
-    return {};
+    if (depth == Depth::U8) return {boundaryGrid(depth), 0.25f, 1.0f};
+    return {boundaryGrid(depth), 0.25f, 0.75f};
 }
 
 struct Layout {

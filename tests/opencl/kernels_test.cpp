@@ -2,27 +2,14 @@
 // format the path colours.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
-#include <limits>
 #include <string>
 #include <tuple>
 
 #include "plugin/opencl_frame.h"
+#include "tests/opencl/path_frame.h"
 #include "tests/opencl/test_image.h"
 
 namespace {
-
-// in_data and out_data as a host hands them to the render command.
-struct HostRecords {
-    PF_UtilCallbacks utils{};
-    PF_InData in{};
-    PF_OutData out{};
-    HostRecords() {
-        utils.ansi.sprintf = std::sprintf;
-        in.utils = &utils;
-    }
-};
 
 // Colours input into output on state (the process's unless given); returns return_msg.
 std::string renderFrame(PF_PixelFormat format, TestImage& input, TestImage& output, const std::vector<float>& lut,
@@ -30,37 +17,22 @@ std::string renderFrame(PF_PixelFormat format, TestImage& input, TestImage& outp
                         OpenCLState& state = processOpenCLState()) {
     HostRecords host;
     PF_LayerDef in = input.world(), out = output.world();
-    OpenCLFrame frame;
-    frame.pixelFormat = format;
-    frame.input = &in;
-    frame.output = &out;
-    frame.lut = lut.data();
-    frame.lutSize = lutSize;
+    OpenCLFrame frame = pathFrame(format, in, out, lut, lutSize, blend);
     frame.inputRange0 = range0;
     frame.inputRange1 = range1;
-    frame.blend = blend / 255.0f;
     renderOpenCLFrame(state, installedOpenCLRuntime(), frame, &host.in, &host.out);
     return host.out.return_msg;
 }
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
-// Raw values that sit on the branch and range boundaries, and a narrowed input range whose ends
-// are values of the grid.
+// The boundary values of a depth and a narrowed input range whose ends are values of them.
 struct DepthCase {
     std::vector<double> grid;
     float range0, range1;
 };
 
 DepthCase depthCase(Depth depth) {
-    switch (depth) {
-        case Depth::U8: return {{0, 1, 63, 64, 127, 128, 191, 192, 254, 255}, 64 / 255.0f, 191 / 255.0f};
-        case Depth::U16:
-            return {{0, 1, 8191, 8192, 16384, 24576, 24577, 32767, 32768, 32769, 65535}, 0.25f, 0.75f};
-        case Depth::F32: return {{-0.5, 0, 0.25, 0.5, 0.75, 1, 1.5, kNaN, kInf, -kInf}, 0.25f, 0.75f};
-    }
-    return {};
+    if (depth == Depth::U8) return {boundaryGrid(depth), 64 / 255.0f, 191 / 255.0f};
+    return {boundaryGrid(depth), 0.25f, 0.75f};
 }
 
 struct Layout {

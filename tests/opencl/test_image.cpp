@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <sstream>
@@ -72,6 +73,16 @@ void TestImage::setChannel(int x, int y, int c, double value) {
         case Depth::U16: { const uint16_t v = static_cast<uint16_t>(value); std::memcpy(p, &v, 2); break; }
         case Depth::F32: { const float v = static_cast<float>(value); std::memcpy(p, &v, 4); break; }
     }
+}
+
+std::vector<double> boundaryGrid(Depth depth) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    switch (depth) {
+        case Depth::U8: return {0, 1, 63, 64, 127, 128, 191, 192, 254, 255};
+        case Depth::U16: return {0, 1, 8191, 8192, 16384, 24576, 24577, 32767, 32768, 32769, 65535};
+        case Depth::F32: return {-0.5, 0, 0.25, 0.5, 0.75, 1, 1.5, nan, inf, -inf};
+    }
+    return {};
 }
 
 void fillBoundaryFrame(TestImage& img, const std::vector<double>& grid, unsigned seed) {

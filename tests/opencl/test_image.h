@@ -47,6 +47,10 @@ private:
     std::vector<unsigned char> bytes_;
 };
 
+// Raw channel values on the kernels' branch and range boundaries of depth (for float: below 0,
+// above 1, NaN and both infinities too).
+std::vector<double> boundaryGrid(Depth depth);
+
 // Fills img: first every (red, green, blue) combination of grid (raw values, repeated components
 // included so that equal fractions occur), then pseudo-random values; alpha pseudo-random.
 void fillBoundaryFrame(TestImage& img, const std::vector<double>& grid, unsigned seed);
