@@ -105,6 +105,10 @@ std::string fakeApplicationPath() {
     return FAKE_KOLVANE_PATH;
 }
 
+void FakeApplicationSetup::useApplication(const std::string& modal, const std::string& program) const {
+    prefs.write(preferencesWith({{"ProgramPath", program}, {"ModalPluginMode", modal}}));
+}
+
 bool waitForFile(const std::string& path) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (std::chrono::steady_clock::now() < deadline) {

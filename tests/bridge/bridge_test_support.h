@@ -57,6 +57,21 @@ std::string preferencesWith(const std::map<std::string, std::string>& values);
 // The stand-in desktop application (built with the tests).
 std::string fakeApplicationPath();
 
+// What starting the stand-in application needs: a private HOME with the preferences folder, and a
+// work folder where the application writes its report (FAKE_KOLVANE_REPORT). The folders are made
+// under the TMPDIR of the moment.
+struct FakeApplicationSetup {
+    TempDir home;
+    ScopedEnv homeEnv{"HOME", home.path().c_str()};
+    Preferences prefs{home};
+    TempDir work;
+    std::string report = work / "report.txt";
+    ScopedEnv reportEnv{"FAKE_KOLVANE_REPORT", report.c_str()};
+
+    // Preferences naming program and ModalPluginMode modal ("1" waits for it, "0" does not).
+    void useApplication(const std::string& modal, const std::string& program = fakeApplicationPath()) const;
+};
+
 // Waits (up to a minute) until the file exists; false when it never appeared.
 bool waitForFile(const std::string& path);
 

@@ -46,12 +46,7 @@ class BridgeHostTest : public ::testing::Test {
 protected:
     TempDir tmp;
     ScopedEnv tmpEnv{"TMPDIR", tmp.path().c_str()};
-    TempDir home;
-    ScopedEnv homeEnv{"HOME", home.path().c_str()};
-    Preferences prefs{home};
-    TempDir work;
-    std::string report = work / "report.txt";
-    ScopedEnv reportEnv{"FAKE_KOLVANE_REPORT", report.c_str()};
+    FakeApplicationSetup desktop;
     std::shared_ptr<Module> module;
     std::unique_ptr<Host> host;
     World input = testFrame(6, 4);
@@ -69,9 +64,6 @@ protected:
         ASSERT_EQ(host->apply(), PF_Err_NONE);
         host->setRenderChoice(2);  // the CPU path
         host->setBlend(255);
-    }
-    void useApplication(const std::string& modal) {
-        prefs.write(preferencesWith({{"ProgramPath", fakeApplicationPath()}, {"ModalPluginMode", modal}}));
     }
     std::string lutRecord() const { return tmp / "$LutShared$"; }
     std::string imageRecord() const { return tmp / "$LutSharedImage$"; }
@@ -115,7 +107,7 @@ TEST_F(BridgeHostTest, LoadingTheModuleMakesBothRecordsAtFullSizeAllZero) {
 }
 
 TEST_F(BridgeHostTest, AnUnusableTemporaryFolderLeavesTheHostWorking) {
-    const std::string notAFolder = work / "file";
+    const std::string notAFolder = desktop.work / "file";
     writeFile(notAFolder, "x");
     ScopedEnv badTmp("TMPDIR", notAFolder.c_str());
     ::testing::internal::CaptureStderr();
@@ -126,13 +118,13 @@ TEST_F(BridgeHostTest, AnUnusableTemporaryFolderLeavesTheHostWorking) {
     EXPECT_NE(err.find("MemoryMappingFile fail! Could not open file:" + notAFolder + "/$LutShared$\n"),
               std::string::npos);
 
-    useApplication("1");
+    desktop.useApplication("1");
     ASSERT_EQ(host->render(input, output), PF_Err_NONE);
     EXPECT_TRUE(output.samePixels(input));  // no LUT yet: copied through
     EXPECT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_NE(boxes()[0].text.find("exchange with Kolvane is unavailable"), std::string::npos);
-    EXPECT_FALSE(fileExists(report));
+    EXPECT_FALSE(fileExists(desktop.report));
     ASSERT_EQ(host->render(input, output), PF_Err_NONE);
 }
 
@@ -140,7 +132,7 @@ class BridgeRoundTrip : public BridgeHostTest, public ::testing::WithParamInterf
 
 TEST_P(BridgeRoundTrip, ModalTakesTheLutAndPresetAtOnce) {
     load(GetParam());
-    useApplication("1");
+    desktop.useApplication("1");
     ScopedEnv preset("FAKE_KOLVANE_PRESET", "PRESET-1");
     ASSERT_EQ(host->render(input, output), PF_Err_NONE);
     EXPECT_TRUE(output.samePixels(input));
@@ -148,8 +140,8 @@ TEST_P(BridgeRoundTrip, ModalTakesTheLutAndPresetAtOnce) {
 
     ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
     EXPECT_TRUE(boxes().empty());
-    ASSERT_TRUE(fileExists(report)) << "the press returned before the application ended";
-    auto seen = readReport(report);
+    ASSERT_TRUE(fileExists(desktop.report)) << "the press returned before the application ended";
+    auto seen = readReport(desktop.report);
     EXPECT_EQ(seen["argc"], "2");  // no preset and no LUT name yet
     EXPECT_EQ(seen["image.imageReady"], "1");
     EXPECT_EQ(seen["image.presetBusy"], "0");
@@ -167,22 +159,22 @@ TEST_P(BridgeRoundTrip, ModalTakesTheLutAndPresetAtOnce) {
     expectRedInverted();
 
     // The second press hands the application its preset back as a file.
-    std::filesystem::remove(report);
+    std::filesystem::remove(desktop.report);
     ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
-    ASSERT_TRUE(fileExists(report));
-    seen = readReport(report);
+    ASSERT_TRUE(fileExists(desktop.report));
+    seen = readReport(desktop.report);
     EXPECT_EQ(seen["arg2"], tmp / "LutPresetSave.kvp");
     EXPECT_EQ(seen["argumentFile"], "5052455345542d31");  // "PRESET-1"
 }
 
 TEST_P(BridgeRoundTrip, NonModalTakesTheLutAtTheNextRender) {
     load(GetParam());
-    useApplication("0");
+    desktop.useApplication("0");
     ScopedEnv name("FAKE_KOLVANE_LUT_NAME", "Night Drive");
     ScopedEnv linger("FAKE_KOLVANE_LINGER_MS", "300");  // still running when the press returns
     ASSERT_EQ(host->render(input, output), PF_Err_NONE);
     ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
-    ASSERT_TRUE(waitForFile(report));
+    ASSERT_TRUE(waitForFile(desktop.report));
     EXPECT_EQ(recordInt(lutRecord(), 8), 1);  // waiting for the render
 
     ASSERT_EQ(host->render(input, output), PF_Err_NONE);
@@ -201,11 +193,11 @@ INSTANTIATE_TEST_SUITE_P(Hosts, BridgeRoundTrip, ::testing::Values(HostApp::Afte
 
 TEST_F(BridgeHostTest, ALutForAnotherInstanceIsLeftWaiting) {
     load();
-    useApplication("0");
+    desktop.useApplication("0");
     ScopedEnv other("FAKE_KOLVANE_INSTANCE", "4242");
     ASSERT_EQ(host->render(input, output), PF_Err_NONE);
     ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
-    ASSERT_TRUE(waitForFile(report));
+    ASSERT_TRUE(waitForFile(desktop.report));
     ASSERT_EQ(host->render(input, output), PF_Err_NONE);
     EXPECT_TRUE(output.samePixels(input));
     EXPECT_EQ(recordInt(lutRecord(), 8), 1);
@@ -214,25 +206,25 @@ TEST_F(BridgeHostTest, ALutForAnotherInstanceIsLeftWaiting) {
 
 TEST_F(BridgeHostTest, ASixteenBitFrameArrivesWidened) {
     load(HostApp::Premiere);
-    useApplication("1");
+    desktop.useApplication("1");
     World deep(1, 1, Depth::Sixteen);
     deep.setPixel16(0, 0, PF_Pixel16{32768, 16384, 1, 0});
     World deepOut(1, 1, Depth::Sixteen);
     ASSERT_EQ(host->render(deep, deepOut), PF_Err_NONE);
     ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
-    ASSERT_TRUE(fileExists(report));
-    auto seen = readReport(report);
+    ASSERT_TRUE(fileExists(desktop.report));
+    auto seen = readReport(desktop.report);
     EXPECT_EQ(seen["image.bytesPerPixel"], "8");
     EXPECT_EQ(seen["image.pixels"], "ff7f01000000ffff");  // 32767, 1, 0, 65535 little-endian
 }
 
 TEST_F(BridgeHostTest, ASavedProjectKeepsTheApplicationsLutAndPreset) {
     load();
-    useApplication("1");
+    desktop.useApplication("1");
     ScopedEnv preset("FAKE_KOLVANE_PRESET", "KEEP-ME");
     ASSERT_EQ(host->render(input, output), PF_Err_NONE);
     ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
-    const std::string project = work / "project.bin";
+    const std::string project = desktop.work / "project.bin";
     ASSERT_EQ(host->saveProject(project), PF_Err_NONE);
     host.reset();
 
@@ -244,8 +236,8 @@ TEST_F(BridgeHostTest, ASavedProjectKeepsTheApplicationsLutAndPreset) {
     expectRedInverted();
     EXPECT_EQ(flatName(), "Kolvane Teal");
 
-    std::filesystem::remove(report);
+    std::filesystem::remove(desktop.report);
     ASSERT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
-    ASSERT_TRUE(fileExists(report));
-    EXPECT_EQ(readReport(report)["argumentFile"], "4b4545502d4d45");  // "KEEP-ME"
+    ASSERT_TRUE(fileExists(desktop.report));
+    EXPECT_EQ(readReport(desktop.report)["argumentFile"], "4b4545502d4d45");  // "KEEP-ME"
 }

@@ -17,20 +17,12 @@ constexpr PrPixelFormat kInvalidFormat = 0x66646162;
 class HandoverTest : public ::testing::Test {
 protected:
     UnitRecords records;
-    TempDir home;
-    ScopedEnv homeEnv{"HOME", home.path().c_str()};
-    Preferences prefs{home};
-    TempDir work;
-    std::string report = work / "report.txt";
-    ScopedEnv reportEnv{"FAKE_KOLVANE_REPORT", report.c_str()};
+    FakeApplicationSetup desktop;
     BoxRecorder boxes;
     Instance instance;
     PF_ParamDef slider = updateSlider(5);
     PF_OutData out{};
 
-    void useApplication(const std::string& modal) {
-        prefs.write(preferencesWith({{"ProgramPath", fakeApplicationPath()}, {"ModalPluginMode", modal}}));
-    }
     void setFrame(HostWorld& world, PrPixelFormat format) {
         *instance->sourceWorld = world.def();
         instance->pixelFormat = format;
@@ -68,7 +60,7 @@ TEST_F(HandoverTest, WithoutASourceFrameNothingHappens) {
 }
 
 TEST_F(HandoverTest, BeforeAnyRenderOnlyTheFirstHeaderFieldsAreWritten) {
-    useApplication("1");
+    desktop.useApplication("1");
     HostWorld world = twoByTwo8(false);
     setFrame(world, kInvalidFormat);
     instance->presetSize = 0;
@@ -81,7 +73,7 @@ TEST_F(HandoverTest, BeforeAnyRenderOnlyTheFirstHeaderFieldsAreWritten) {
     EXPECT_EQ(image.frameWidth, 0);
     EXPECT_EQ(records.lut().connected, 0);
     EXPECT_EQ(out.out_flags, 0);
-    EXPECT_FALSE(fileExists(report));  // nothing started
+    EXPECT_FALSE(fileExists(desktop.report));  // nothing started
     EXPECT_FALSE(instance->awaitingBridge);
 }
 
@@ -171,14 +163,14 @@ INSTANTIATE_TEST_SUITE_P(Formats, HandoverFloat,
                          ::testing::Values(PrPixelFormat_BGRA_4444_32f, PF_PixelFormat_ARGB128));
 
 TEST_F(HandoverTest, AWorldWithoutPixelsEndsTheHandOver) {
-    useApplication("1");
+    desktop.useApplication("1");
     HostWorld world(2, 2, 4);
     setFrame(world, PrPixelFormat_BGRA_4444_8u);
     instance->sourceWorld->data = nullptr;
     EXPECT_EQ(press(), PF_Err_NONE);
     EXPECT_EQ(records.image().presetBusy, 1);
     EXPECT_EQ(records.image().imageReady, 0);
-    EXPECT_FALSE(fileExists(report));
+    EXPECT_FALSE(fileExists(desktop.report));
 }
 
 TEST_F(HandoverTest, AnEmptyFrameSendsItsSizeOnly) {
@@ -192,7 +184,7 @@ TEST_F(HandoverTest, AnEmptyFrameSendsItsSizeOnly) {
 }
 
 TEST_F(HandoverTest, AFrameLargerThanTheRecordIsRefusedWithAMessage) {
-    useApplication("1");
+    desktop.useApplication("1");
     HostWorld world(4097, 4320, 8);
     setFrame(world, PrPixelFormat_BGRA_4444_16u);
     EXPECT_EQ(press(), PF_Err_NONE);
@@ -200,7 +192,7 @@ TEST_F(HandoverTest, AFrameLargerThanTheRecordIsRefusedWithAMessage) {
     EXPECT_EQ(boxes.boxes()[0].title, "Error");
     EXPECT_NE(boxes.boxes()[0].text.find("4097 x 4320"), std::string::npos);
     EXPECT_EQ(records.image().imageReady, 0);
-    EXPECT_FALSE(fileExists(report));
+    EXPECT_FALSE(fileExists(desktop.report));
 }
 
 TEST_F(HandoverTest, TheLargestFrameFits) {
@@ -241,15 +233,15 @@ TEST_F(HandoverTest, TheFrameAndFlagsAreInPlaceBeforeTheStart) {
 }
 
 TEST_F(HandoverTest, WithAPresetTheOldFileIsReplacedAndItsPathIsTheArgument) {
-    useApplication("1");
+    desktop.useApplication("1");
     writeFile(instance->presetSavePath, "an older and much longer preset");
     HostWorld world = twoByTwo8(false);
     setFrame(world, PrPixelFormat_BGRA_4444_8u);
     setPreset(std::string("PR\0ST", 5), 5);
     press();
     EXPECT_EQ(readFile(instance->presetSavePath), std::string("PR\0ST", 5));
-    ASSERT_TRUE(fileExists(report));
-    auto seen = readReport(report);
+    ASSERT_TRUE(fileExists(desktop.report));
+    auto seen = readReport(desktop.report);
     EXPECT_EQ(seen["arg2"], instance->presetSavePath);
     EXPECT_EQ(seen["argumentFile"], "5052005354");
     EXPECT_EQ(seen["image.presetBusy"], "0");
@@ -259,20 +251,20 @@ TEST_F(HandoverTest, WithAPresetTheOldFileIsReplacedAndItsPathIsTheArgument) {
 }
 
 TEST_F(HandoverTest, APresetFileThatIsASymbolicLinkIsReplacedNotFollowed) {
-    useApplication("1");
-    writeFile(work / "victim", "must stay");
-    std::filesystem::create_symlink(work / "victim", instance->presetSavePath);
+    desktop.useApplication("1");
+    writeFile(desktop.work / "victim", "must stay");
+    std::filesystem::create_symlink(desktop.work / "victim", instance->presetSavePath);
     HostWorld world = twoByTwo8(false);
     setFrame(world, PrPixelFormat_BGRA_4444_8u);
     setPreset("PRESET", 6);
     press();
-    EXPECT_EQ(readFile(work / "victim"), "must stay");
+    EXPECT_EQ(readFile(desktop.work / "victim"), "must stay");
     EXPECT_FALSE(std::filesystem::is_symlink(instance->presetSavePath));
     EXPECT_EQ(readFile(instance->presetSavePath), "PRESET");
 }
 
 TEST_F(HandoverTest, AShortPresetIsReportedWhileBusyAndTheStartGoesOn) {
-    useApplication("1");
+    desktop.useApplication("1");
     HostWorld world = twoByTwo8(false);
     setFrame(world, PrPixelFormat_BGRA_4444_8u);
     setPreset("ABCD", 10);
@@ -289,35 +281,35 @@ TEST_F(HandoverTest, AShortPresetIsReportedWhileBusyAndTheStartGoesOn) {
     EXPECT_EQ(boxes.boxes()[0].text, "Kolvane Preset corrupt: data truncated");
     EXPECT_EQ(busyWhileShown, 1);
     EXPECT_EQ(readFile(instance->presetSavePath), "ABCD");
-    ASSERT_TRUE(fileExists(report));
-    EXPECT_EQ(readReport(report)["arg2"], instance->presetSavePath);
+    ASSERT_TRUE(fileExists(desktop.report));
+    EXPECT_EQ(readReport(desktop.report)["arg2"], instance->presetSavePath);
 }
 
 TEST_F(HandoverTest, WithoutAPresetTheLutNameIsTheArgumentUnescaped) {
-    useApplication("1");
+    desktop.useApplication("1");
     writeFile(instance->presetSavePath, "untouched");
     HostWorld world = twoByTwo8(false);
     setFrame(world, PrPixelFormat_BGRA_4444_8u);
     setLutName(instance.get(), "/Volumes/Media/My LUTs/Film look.cube");
     press();
-    ASSERT_TRUE(fileExists(report));
-    auto seen = readReport(report);
+    ASSERT_TRUE(fileExists(desktop.report));
+    auto seen = readReport(desktop.report);
     EXPECT_EQ(seen["argc"], "3");
     EXPECT_EQ(seen["arg2"], "/Volumes/Media/My LUTs/Film look.cube");
     EXPECT_EQ(readFile(instance->presetSavePath), "untouched");
 }
 
 TEST_F(HandoverTest, WithoutPresetAndNameTheApplicationGetsNoArgument) {
-    useApplication("1");
+    desktop.useApplication("1");
     HostWorld world = twoByTwo8(false);
     setFrame(world, PrPixelFormat_BGRA_4444_8u);
     press();
-    ASSERT_TRUE(fileExists(report));
-    EXPECT_EQ(readReport(report)["argc"], "2");
+    ASSERT_TRUE(fileExists(desktop.report));
+    EXPECT_EQ(readReport(desktop.report)["argc"], "2");
 }
 
 TEST_F(HandoverTest, ModalTakesTheLutBackOnceTheApplicationExited) {
-    useApplication("1");
+    desktop.useApplication("1");
     ScopedEnv name("FAKE_KOLVANE_LUT_NAME", "Teal Punch");
     HostWorld world = twoByTwo8(false);
     setFrame(world, PrPixelFormat_BGRA_4444_8u);
@@ -332,13 +324,13 @@ TEST_F(HandoverTest, ModalTakesTheLutBackOnceTheApplicationExited) {
 }
 
 TEST_F(HandoverTest, NonModalMarksTheInstanceToPollAtEveryRender) {
-    useApplication("0");
+    desktop.useApplication("0");
     HostWorld world = twoByTwo8(false);
     setFrame(world, PrPixelFormat_BGRA_4444_8u);
     press();
     EXPECT_TRUE(instance->awaitingBridge);
     EXPECT_EQ(out.out_flags & PF_OutFlag_FORCE_RERENDER, PF_OutFlag_FORCE_RERENDER);
-    ASSERT_TRUE(waitForFile(report));
+    ASSERT_TRUE(waitForFile(desktop.report));
     EXPECT_EQ(records.lut().lutReady, 1);  // waiting for the next render
     EXPECT_FALSE(instance->lut.isLoaded());
     checkLutMapping(&slider, instance.get());

@@ -15,17 +15,8 @@ namespace {
 class LaunchTest : public ::testing::Test {
 protected:
     UnitRecords records;  // the stand-in application needs the records of its TMPDIR
-    TempDir home;
-    ScopedEnv homeEnv{"HOME", home.path().c_str()};
-    Preferences prefs{home};
-    TempDir work;
-    std::string report = work / "report.txt";
-    ScopedEnv reportEnv{"FAKE_KOLVANE_REPORT", report.c_str()};
+    FakeApplicationSetup desktop;
     BoxRecorder boxes;
-
-    void useApplication(const std::string& program, const std::string& modal = "1") {
-        prefs.write(preferencesWith({{"ProgramPath", program}, {"ModalPluginMode", modal}}));
-    }
 };
 
 // No child of this process is left, running or ended.
@@ -37,10 +28,10 @@ bool noChildren() {
 }  // namespace
 
 TEST_F(LaunchTest, ModalStartWaitsForTheApplicationWithPluginAndTheArgument) {
-    useApplication(fakeApplicationPath());
+    desktop.useApplication("1");
     startKolvane("/tmp/LutPresetSave.kvp", true);
-    ASSERT_TRUE(fileExists(report)) << "the call returned before the application ended";
-    auto seen = readReport(report);
+    ASSERT_TRUE(fileExists(desktop.report)) << "the call returned before the application ended";
+    auto seen = readReport(desktop.report);
     EXPECT_EQ(seen["argc"], "3");
     EXPECT_EQ(seen["arg1"], "-plugin");
     EXPECT_EQ(seen["arg2"], "/tmp/LutPresetSave.kvp");
@@ -49,59 +40,59 @@ TEST_F(LaunchTest, ModalStartWaitsForTheApplicationWithPluginAndTheArgument) {
 }
 
 TEST_F(LaunchTest, AnEmptyArgumentIsLeftOut) {
-    useApplication(fakeApplicationPath());
+    desktop.useApplication("1");
     startKolvane("", true);
-    ASSERT_TRUE(fileExists(report));
-    auto seen = readReport(report);
+    ASSERT_TRUE(fileExists(desktop.report));
+    auto seen = readReport(desktop.report);
     EXPECT_EQ(seen["argc"], "2");
     EXPECT_EQ(seen.count("arg2"), 0u);
 }
 
 TEST_F(LaunchTest, ShellCharactersInTheArgumentReachTheApplicationAsOneArgument) {
-    useApplication(fakeApplicationPath());
-    const std::string marker = work / "INJECTED";
+    desktop.useApplication("1");
+    const std::string marker = desktop.work / "INJECTED";
     const std::string argument = "/Volumes/My LUTs/it's \"a\" look; touch " + marker + " & $(touch " + marker +
                                  ") `touch " + marker + "` | cat > x (1).cube";
     startKolvane(argument, true);
-    ASSERT_TRUE(fileExists(report));
-    auto seen = readReport(report);
+    ASSERT_TRUE(fileExists(desktop.report));
+    auto seen = readReport(desktop.report);
     EXPECT_EQ(seen["argc"], "3");
     EXPECT_EQ(seen["arg2"], argument);
     EXPECT_FALSE(fileExists(marker));
 }
 
 TEST_F(LaunchTest, AProgramPathWithBlanksIsStarted) {
-    std::filesystem::create_directories(work / "Kolvane App");
-    const std::string program = work / "Kolvane App/Kolvane Desktop";
+    std::filesystem::create_directories(desktop.work / "Kolvane App");
+    const std::string program = desktop.work / "Kolvane App/Kolvane Desktop";
     std::filesystem::create_symlink(fakeApplicationPath(), program);
-    useApplication(program);
+    desktop.useApplication("1", program);
     startKolvane("Film look.cube", true);
-    ASSERT_TRUE(fileExists(report));
-    EXPECT_EQ(readReport(report)["arg2"], "Film look.cube");
+    ASSERT_TRUE(fileExists(desktop.report));
+    EXPECT_EQ(readReport(desktop.report)["arg2"], "Film look.cube");
 }
 
 TEST_F(LaunchTest, NonModalStartReturnsAndLeavesNoZombie) {
-    useApplication(fakeApplicationPath(), "0");
+    desktop.useApplication("0");
     ScopedEnv linger("FAKE_KOLVANE_LINGER_MS", "200");
     startKolvane("look.cube", false);
     EXPECT_TRUE(noChildren());  // the application is not a child of the host
-    ASSERT_TRUE(waitForFile(report));
-    EXPECT_EQ(readReport(report)["arg2"], "look.cube");
+    ASSERT_TRUE(waitForFile(desktop.report));
+    EXPECT_EQ(readReport(desktop.report)["arg2"], "look.cube");
 }
 
 TEST_F(LaunchTest, MissingPreferencesFileShowsItsPathAndStartsNothing) {
-    std::filesystem::remove_all(prefs.folder);
+    std::filesystem::remove_all(desktop.prefs.folder);
     startKolvane("look.cube", true);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].title, "Error");
     EXPECT_EQ(boxes.boxes()[0].text,
               "Failed to open Kolvane preferences file. Please check that path is accessible and permissions "
-              "are granted:\n" + home.path() + "/.config/KolvaneMac/reg.xml");
-    EXPECT_FALSE(fileExists(report));
+              "are granted:\n" + desktop.home.path() + "/.config/KolvaneMac/reg.xml");
+    EXPECT_FALSE(fileExists(desktop.report));
 }
 
 TEST_F(LaunchTest, MissingProgramPathNamesTheArgument) {
-    prefs.write(preferencesWith({{"ModalPluginMode", "1"}}));
+    desktop.prefs.write(preferencesWith({{"ModalPluginMode", "1"}}));
     startKolvane("/tmp/x/LutPresetSave.kvp", true);
     startKolvane("", true);
     ASSERT_EQ(boxes.boxes().size(), 2u);
@@ -111,11 +102,11 @@ TEST_F(LaunchTest, MissingProgramPathNamesTheArgument) {
     EXPECT_EQ(boxes.boxes()[0].text, lead + "/tmp/x/LutPresetSave.kvp not found");
     EXPECT_EQ(boxes.boxes()[1].text, lead + " not found");
     EXPECT_EQ(boxes.boxes()[1].style, 2);  // critical
-    EXPECT_FALSE(fileExists(report));
+    EXPECT_FALSE(fileExists(desktop.report));
 }
 
 TEST_F(LaunchTest, AProgramThatDoesNotExistShowsNothing) {
-    useApplication(work / "no-such-program");
+    desktop.useApplication("1", desktop.work / "no-such-program");
     startKolvane("look.cube", true);
     startKolvane("look.cube", false);
     EXPECT_TRUE(boxes.boxes().empty());
@@ -132,9 +123,9 @@ class ModalMode : public LaunchTest, public ::testing::WithParamInterface<ModalC
 
 TEST_P(ModalMode, FollowsModalPluginMode) {
     if (GetParam().value) {
-        prefs.write(preferencesWith({{"ModalPluginMode", GetParam().value}}));
+        desktop.prefs.write(preferencesWith({{"ModalPluginMode", GetParam().value}}));
     } else {
-        prefs.write(preferencesWith({}));
+        desktop.prefs.write(preferencesWith({}));
     }
     EXPECT_EQ(isModalMode(), GetParam().modal);
 }

@@ -82,19 +82,14 @@ TEST(FindPids, ALongerNameDoesNotCount) {
 
 TEST(FindPids, ARunningApplicationMakesTheStartReturnAtOnce) {
     UnitRecords records;
-    TempDir home;
-    ScopedEnv homeEnv("HOME", home.path().c_str());
-    Preferences prefs(home);
-    prefs.write(preferencesWith({{"ProgramPath", fakeApplicationPath()}, {"ModalPluginMode", "1"}}));
-    TempDir work;
-    const std::string report = work / "report.txt";
-    ScopedEnv reportEnv("FAKE_KOLVANE_REPORT", report.c_str());
+    FakeApplicationSetup desktop;
+    desktop.useApplication("1");
     BoxRecorder boxes;
 
-    NamedProcess app(work, "KolvaneMac");
+    NamedProcess app(desktop.work, "KolvaneMac");
     ASSERT_TRUE(app.started());
     ASSERT_EQ(app.commandName(), "KolvaneMac");
     startKolvane("look.cube", true);
-    EXPECT_FALSE(fileExists(report));
+    EXPECT_FALSE(fileExists(desktop.report));
     EXPECT_TRUE(boxes.boxes().empty());
 }
