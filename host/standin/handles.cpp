@@ -31,6 +31,18 @@ Store& store() {
     return *s;
 }
 
+// The store with its mutex held for as long as this object lives.
+class LockedStore {
+public:
+    LockedStore() : store_(store()), guard_(store_.mutex) {}
+    Store& operator*() { return store_; }
+    Store* operator->() { return &store_; }
+
+private:
+    Store& store_;
+    std::lock_guard<std::mutex> guard_;
+};
+
 unsigned char* allocate(A_u_long size) {
     unsigned char* bytes = new unsigned char[std::max<A_u_long>(size, 1)];
     std::memset(bytes, kFresh, std::max<A_u_long>(size, 1));
@@ -44,78 +56,73 @@ void release(unsigned char* bytes, A_u_long size) {
 
 unsigned char* bytesOf(PF_Handle h) { return static_cast<unsigned char*>(*h); }
 
+// The handle's block; null when the store does not know it.
+Block* peek(Store& s, PF_Handle h) {
+    auto it = h ? s.blocks.find(h) : s.blocks.end();
+    return it == s.blocks.end() ? nullptr : &it->second;
+}
+
 // Looks the handle up; counts a bad call when the store does not know it.
 Block* find(Store& s, PF_Handle h) {
-    auto it = h ? s.blocks.find(h) : s.blocks.end();
-    if (it == s.blocks.end()) {
-        ++s.badCalls;
-        return nullptr;
-    }
-    return &it->second;
+    Block* b = peek(s, h);
+    if (!b) ++s.badCalls;
+    return b;
 }
 
 }  // namespace
 
 PF_Handle create(A_u_long size) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    LockedStore s;
     PF_Handle h = new void*(allocate(size));
-    s.blocks[h] = Block{size, 0};
+    s->blocks[h] = Block{size, 0};
     return h;
 }
 
 void* lock(PF_Handle h) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    Block* b = find(s, h);
+    LockedStore s;
+    Block* b = find(*s, h);
     if (!b) return nullptr;
     ++b->locks;
     return *h;
 }
 
 void unlock(PF_Handle h) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    Block* b = find(s, h);
+    LockedStore s;
+    Block* b = find(*s, h);
     if (b && b->locks > 0) --b->locks;
 }
 
 void dispose(PF_Handle h) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    Block* b = find(s, h);
+    LockedStore s;
+    Block* b = find(*s, h);
     if (!b) return;
     release(bytesOf(h), b->size);
-    s.blocks.erase(h);
+    s->blocks.erase(h);
     delete h;
 }
 
 A_u_long size(PF_Handle h) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    Block* b = find(s, h);
+    LockedStore s;
+    Block* b = find(*s, h);
     return b ? b->size : 0;
 }
 
 bool isLive(PF_Handle h) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    return h && s.blocks.count(h) > 0;
+    LockedStore s;
+    return peek(*s, h) != nullptr;
 }
 
 int lockCount(PF_Handle h) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    auto it = h ? s.blocks.find(h) : s.blocks.end();
-    return it == s.blocks.end() ? 0 : it->second.locks;
+    LockedStore s;
+    const Block* b = peek(*s, h);
+    return b ? b->locks : 0;
 }
 
 std::vector<unsigned char> bytes(PF_Handle h) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    auto it = h ? s.blocks.find(h) : s.blocks.end();
-    if (it == s.blocks.end()) return {};
-    return std::vector<unsigned char>(bytesOf(h), bytesOf(h) + it->second.size);
+    LockedStore s;
+    const Block* b = peek(*s, h);
+    if (!b) return {};
+    return std::vector<unsigned char>(bytesOf(h), bytesOf(h) + b->size);
 }
 
 PF_Handle fromBytes(const std::vector<unsigned char>& content) {
@@ -125,10 +132,9 @@ PF_Handle fromBytes(const std::vector<unsigned char>& content) {
 }
 
 void moveUnlocked() {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    if (!s.moving) return;
-    for (auto& [h, block] : s.blocks) {
+    LockedStore s;
+    if (!s->moving) return;
+    for (auto& [h, block] : s->blocks) {
         if (block.locks > 0) continue;
         unsigned char* moved = allocate(block.size);
         std::memcpy(moved, bytesOf(h), block.size);
@@ -137,34 +143,14 @@ void moveUnlocked() {
     }
 }
 
-void setMoving(bool on) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    s.moving = on;
-}
+void setMoving(bool on) { LockedStore()->moving = on; }
 
-bool moving() {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    return s.moving;
-}
+bool moving() { return LockedStore()->moving; }
 
-size_t liveCount() {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    return s.blocks.size();
-}
+size_t liveCount() { return LockedStore()->blocks.size(); }
 
-int badHandleCalls() {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    return s.badCalls;
-}
+int badHandleCalls() { return LockedStore()->badCalls; }
 
-void resetBadHandleCalls() {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    s.badCalls = 0;
-}
+void resetBadHandleCalls() { LockedStore()->badCalls = 0; }
 
 }  // namespace standin::handles
