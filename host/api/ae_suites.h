@@ -212,40 +212,36 @@ struct DRAWBOT_Suites {
     const DRAWBOT_PathSuite1* path_suiteP = nullptr;
 };
 
+// The four Drawbot suites, in the order they are acquired and released.
+struct DRAWBOT_SuiteName {
+    const char* name;
+    A_long version;
+};
+inline constexpr DRAWBOT_SuiteName kDRAWBOT_SuiteNames[4] = {
+    {kDRAWBOT_DrawSuite, kDRAWBOT_DrawSuite_Version1},
+    {kDRAWBOT_SupplierSuite, kDRAWBOT_SupplierSuite_Version1},
+    {kDRAWBOT_SurfaceSuite, kDRAWBOT_SurfaceSuite_Version1},
+    {kDRAWBOT_PathSuite, kDRAWBOT_PathSuite_Version1},
+};
+
 // Acquires all four; on a failure releases what it got and returns the error.
-inline PF_Err AEFX_ReleaseDrawbotSuites(PF_InData* in_data, PF_OutData*);
-inline PF_Err AEFX_AcquireDrawbotSuites(PF_InData* in_data, PF_OutData* out_data, DRAWBOT_Suites* suites) {
+inline PF_Err AEFX_AcquireDrawbotSuites(PF_InData* in_data, PF_OutData*, DRAWBOT_Suites* suites) {
     *suites = DRAWBOT_Suites{};
     SPBasicSuite* basic = in_data->pica_basicP;
     if (!basic) return PF_Err_BAD_CALLBACK_PARAM;
-    const void* p = nullptr;
-    if (basic->AcquireSuite(kDRAWBOT_DrawSuite, kDRAWBOT_DrawSuite_Version1, &p) != 0 || !p)
-        return PF_Err_BAD_CALLBACK_PARAM;
-    suites->drawbot_suiteP = static_cast<const DRAWBOT_DrawbotSuite1*>(p);
-    p = nullptr;
-    if (basic->AcquireSuite(kDRAWBOT_SupplierSuite, kDRAWBOT_SupplierSuite_Version1, &p) != 0 || !p) {
-        basic->ReleaseSuite(kDRAWBOT_DrawSuite, kDRAWBOT_DrawSuite_Version1);
-        *suites = DRAWBOT_Suites{};
-        return PF_Err_BAD_CALLBACK_PARAM;
+    const void* got[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const DRAWBOT_SuiteName& suite = kDRAWBOT_SuiteNames[i];
+        if (basic->AcquireSuite(suite.name, suite.version, &got[i]) != 0 || !got[i]) {
+            for (int j = 0; j < i; ++j)
+                basic->ReleaseSuite(kDRAWBOT_SuiteNames[j].name, kDRAWBOT_SuiteNames[j].version);
+            return PF_Err_BAD_CALLBACK_PARAM;
+        }
     }
-    suites->supplier_suiteP = static_cast<const DRAWBOT_SupplierSuite1*>(p);
-    p = nullptr;
-    if (basic->AcquireSuite(kDRAWBOT_SurfaceSuite, kDRAWBOT_SurfaceSuite_Version1, &p) != 0 || !p) {
-        basic->ReleaseSuite(kDRAWBOT_DrawSuite, kDRAWBOT_DrawSuite_Version1);
-        basic->ReleaseSuite(kDRAWBOT_SupplierSuite, kDRAWBOT_SupplierSuite_Version1);
-        *suites = DRAWBOT_Suites{};
-        return PF_Err_BAD_CALLBACK_PARAM;
-    }
-    suites->surface_suiteP = static_cast<const DRAWBOT_SurfaceSuite1*>(p);
-    p = nullptr;
-    if (basic->AcquireSuite(kDRAWBOT_PathSuite, kDRAWBOT_PathSuite_Version1, &p) != 0 || !p) {
-        basic->ReleaseSuite(kDRAWBOT_DrawSuite, kDRAWBOT_DrawSuite_Version1);
-        basic->ReleaseSuite(kDRAWBOT_SupplierSuite, kDRAWBOT_SupplierSuite_Version1);
-        basic->ReleaseSuite(kDRAWBOT_SurfaceSuite, kDRAWBOT_SurfaceSuite_Version1);
-        *suites = DRAWBOT_Suites{};
-        return PF_Err_BAD_CALLBACK_PARAM;
-    }
-    suites->path_suiteP = static_cast<const DRAWBOT_PathSuite1*>(p);
+    suites->drawbot_suiteP = static_cast<const DRAWBOT_DrawbotSuite1*>(got[0]);
+    suites->supplier_suiteP = static_cast<const DRAWBOT_SupplierSuite1*>(got[1]);
+    suites->surface_suiteP = static_cast<const DRAWBOT_SurfaceSuite1*>(got[2]);
+    suites->path_suiteP = static_cast<const DRAWBOT_PathSuite1*>(got[3]);
     return PF_Err_NONE;
 }
 
@@ -253,9 +249,6 @@ inline PF_Err AEFX_ReleaseDrawbotSuites(PF_InData* in_data, PF_OutData*) {
     SPBasicSuite* basic = in_data->pica_basicP;
     if (!basic) return PF_Err_BAD_CALLBACK_PARAM;
     PF_Err err = PF_Err_NONE;
-    err |= basic->ReleaseSuite(kDRAWBOT_DrawSuite, kDRAWBOT_DrawSuite_Version1);
-    err |= basic->ReleaseSuite(kDRAWBOT_SupplierSuite, kDRAWBOT_SupplierSuite_Version1);
-    err |= basic->ReleaseSuite(kDRAWBOT_SurfaceSuite, kDRAWBOT_SurfaceSuite_Version1);
-    err |= basic->ReleaseSuite(kDRAWBOT_PathSuite, kDRAWBOT_PathSuite_Version1);
+    for (const DRAWBOT_SuiteName& suite : kDRAWBOT_SuiteNames) err |= basic->ReleaseSuite(suite.name, suite.version);
     return err;
 }
