@@ -338,34 +338,34 @@ PF_Err Host::pressButton(const std::string& label) {
     return index < 0 ? PF_Err_INVALID_INDEX : userChangedParam(index);
 }
 
-EventResult Host::event(const EventSpec& spec) {
+EventResult Host::event(const EventRequest& request) {
     PF_Context context{};
     context.magic = kContextMagic;
-    context.w_type = spec.window;
+    context.w_type = request.window;
     context.reserved = state_.get();
     PF_Context* contextP = &context;
 
     EventResult result;
     PF_EventExtra& e = result.extra;
     e.contextH = &contextP;
-    e.e_type = spec.type;
-    e.effect_win.index = spec.paramIndex;
-    e.effect_win.area = spec.area;
-    e.effect_win.current_frame = spec.frame;
-    e.effect_win.param_title_frame = PF_Rect{0, spec.frame.top, spec.frame.left, spec.frame.bottom};
-    switch (spec.type) {
+    e.e_type = request.type;
+    e.effect_win.index = request.paramIndex;
+    e.effect_win.area = request.area;
+    e.effect_win.current_frame = request.frame;
+    e.effect_win.param_title_frame = PF_Rect{0, request.frame.top, request.frame.left, request.frame.bottom};
+    switch (request.type) {
     case PF_Event_DRAW:
-        e.u.draw.update_rect = spec.frame;
+        e.u.draw.update_rect = request.frame;
         e.u.draw.depth = 32;
         break;
     case PF_Event_ADJUST_CURSOR:
-        e.u.adjust_cursor.screen_point = spec.screenPoint;
-        e.u.adjust_cursor.modifiers = spec.modifiers;
-        e.u.adjust_cursor.set_cursor = spec.cursor;
+        e.u.adjust_cursor.screen_point = request.screenPoint;
+        e.u.adjust_cursor.modifiers = request.modifiers;
+        e.u.adjust_cursor.set_cursor = request.cursor;
         break;
     default:
-        e.u.do_click.modifiers = spec.modifiers;
-        e.u.do_click.screen_point = spec.screenPoint;
+        e.u.do_click.modifiers = request.modifiers;
+        e.u.do_click.screen_point = request.screenPoint;
         e.u.do_click.num_clicks = 1;
         break;
     }

@@ -180,7 +180,8 @@ constexpr float kDefaultFontSize = 11.0f;
 // ---------------------------------------------------------------------------------------------
 // EVENT records.
 
-struct EventSpec {
+// What the host sends with one EVENT command.
+struct EventRequest {
     PF_EventType type = PF_Event_DRAW;
     PF_WindowType window = PF_Window_EFFECT;
     PF_EffectArea area = PF_EA_CONTROL;
@@ -253,7 +254,7 @@ public:
     PF_Err userChangedParam(A_long index);
     // USER_CHANGED_PARAM for the button with this label; PF_Err_INVALID_INDEX when none has it.
     PF_Err pressButton(const std::string& label);
-    EventResult event(const EventSpec& spec);
+    EventResult event(const EventRequest& request);
     // ARBITRARY_CALLBACK with a record the caller filled (id, which_function, union).
     PF_Err arbitrary(PF_ArbParamsExtra* extra);
     // Any command with this instance's records; input/output may be null (zero layer records).

@@ -179,7 +179,7 @@ TEST_F(DummyHostTest, NewHandleAndLockFaultsReachTheEffect) {
 
 TEST_F(DummyHostTest, DrawEventsAreRecordedWithTheirTextAndObjects) {
     auto host = appliedHost();
-    EventSpec draw;
+    EventRequest draw;
     draw.frame = PF_Rect{10, 40, 510, 65};
     const EventResult r = host->event(draw);
     ASSERT_EQ(r.err, PF_Err_NONE);
@@ -201,7 +201,7 @@ TEST_F(DummyHostTest, DrawEventsAreRecordedWithTheirTextAndObjects) {
 
 TEST_F(DummyHostTest, ClicksReachTheHelperSuiteAndComeBackInTheRecord) {
     auto host = appliedHost();
-    EventSpec click;
+    EventRequest click;
     click.type = PF_Event_DO_CLICK;
     click.screenPoint = PF_Point{120, 52};
     const EventResult r = host->event(click);

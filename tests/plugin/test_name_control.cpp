@@ -11,20 +11,20 @@ namespace {
 
 using plugintest::appliedHost;
 using plugintest::chooseLut;
-using standin::EventSpec;
+using standin::EventRequest;
 using standin::Host;
 using standin::HostApp;
 
-EventSpec drawSpec(PF_Rect frame = {10, 40, 510, 65}) {
-    EventSpec spec;
-    spec.type = PF_Event_DRAW;
-    spec.frame = frame;
-    return spec;
+EventRequest drawEvent(PF_Rect frame = {10, 40, 510, 65}) {
+    EventRequest event;
+    event.type = PF_Event_DRAW;
+    event.frame = frame;
+    return event;
 }
 
 TEST(NameControl, WithoutANameDrawsNoneInWhiteAtItsPlace) {
     auto host = appliedHost();
-    const standin::EventResult result = host->event(drawSpec());
+    const standin::EventResult result = host->event(drawEvent());
     EXPECT_EQ(result.err, PF_Err_NONE);
     EXPECT_EQ(result.extra.evt_out_flags, PF_EO_HANDLED_EVENT);
     const standin::DrawbotLog& log = host->drawbot();
@@ -58,7 +58,7 @@ TEST(NameControl, OriginHalvesTheHeightWithTruncation) {
     auto host = appliedHost();
     for (const Case& c : cases) {
         host->clearDrawbot();
-        ASSERT_EQ(host->event(drawSpec(c.frame)).err, PF_Err_NONE);
+        ASSERT_EQ(host->event(drawEvent(c.frame)).err, PF_Err_NONE);
         ASSERT_EQ(host->drawbot().strings.size(), 1u);
         EXPECT_EQ(host->drawbot().strings[0].origin.x, c.x);
         EXPECT_EQ(host->drawbot().strings[0].origin.y, c.y);
@@ -69,7 +69,7 @@ TEST(NameControl, DrawsTheChosenFilesPathAsUtf16) {
     auto host = appliedHost();
     const std::string path = plugintest::writeCube("Fr\xC3\xBChling \xE8\x89\xB2.cube", 2, plugintest::identity);
     ASSERT_EQ(chooseLut(*host, path), PF_Err_NONE);
-    ASSERT_EQ(host->event(drawSpec()).err, PF_Err_NONE);
+    ASSERT_EQ(host->event(drawEvent()).err, PF_Err_NONE);
     ASSERT_EQ(host->drawbot().strings.size(), 1u);
     std::u16string expected;
     for (char c : plugintest::scratchDir() + "/") expected += static_cast<char16_t>(static_cast<unsigned char>(c));
@@ -82,7 +82,7 @@ TEST(NameControl, LongNamesAreCutToTheBuffer) {
     const std::string path = plugintest::scratchDir() + "/" + std::string(400, 'n') + ".cube";
     host->dialogs().answerNextChooser(path);  // a file that does not exist still names the LUT
     ASSERT_EQ(host->pressButton("Choose LUT File"), PF_Err_NONE);
-    ASSERT_EQ(host->event(drawSpec()).err, PF_Err_NONE);
+    ASSERT_EQ(host->event(drawEvent()).err, PF_Err_NONE);
     ASSERT_EQ(host->drawbot().strings.size(), 1u);
     const std::u16string& text = host->drawbot().strings[0].text;
     EXPECT_EQ(text.size(), 255u);
@@ -93,16 +93,16 @@ TEST(NameControl, WithoutSequenceDataDrawsNone) {
     Host host(plugintest::module());
     ASSERT_EQ(host.globalSetup(), PF_Err_NONE);
     ASSERT_EQ(host.paramsSetup(), PF_Err_NONE);
-    ASSERT_EQ(host.event(drawSpec()).err, PF_Err_NONE);
+    ASSERT_EQ(host.event(drawEvent()).err, PF_Err_NONE);
     ASSERT_EQ(host.drawbot().strings.size(), 1u);
     EXPECT_EQ(host.drawbot().strings[0].text, u"None");
 }
 
 TEST(NameControl, TitleAreaDrawsNothingButIsHandled) {
     auto host = appliedHost();
-    EventSpec spec = drawSpec();
-    spec.area = PF_EA_PARAM_TITLE;
-    const standin::EventResult result = host->event(spec);
+    EventRequest event = drawEvent();
+    event.area = PF_EA_PARAM_TITLE;
+    const standin::EventResult result = host->event(event);
     EXPECT_EQ(result.err, PF_Err_NONE);
     EXPECT_EQ(result.extra.evt_out_flags, PF_EO_HANDLED_EVENT);
     EXPECT_TRUE(host->drawbot().strings.empty());
@@ -113,7 +113,7 @@ TEST(NameControl, TitleAreaDrawsNothingButIsHandled) {
 TEST(NameControl, MissingDrawbotSuiteFailsTheEventUnhandled) {
     auto host = appliedHost();
     host->faults().missingSuites = {kDRAWBOT_SurfaceSuite};
-    const standin::EventResult result = host->event(drawSpec());
+    const standin::EventResult result = host->event(drawEvent());
     host->faults().missingSuites.clear();
     EXPECT_NE(result.err, PF_Err_NONE);
     EXPECT_EQ(result.extra.evt_out_flags, 0);
@@ -136,11 +136,11 @@ TEST(NameControl, CursorFollowsShiftThenCommand) {
     for (HostApp app : {HostApp::AfterEffects, HostApp::Premiere}) {
         auto host = appliedHost(app);
         for (const Case& c : cases) {
-            EventSpec spec;
-            spec.type = PF_Event_ADJUST_CURSOR;
-            spec.modifiers = c.modifiers;
-            spec.cursor = 3;
-            const standin::EventResult result = host->event(spec);
+            EventRequest event;
+            event.type = PF_Event_ADJUST_CURSOR;
+            event.modifiers = c.modifiers;
+            event.cursor = 3;
+            const standin::EventResult result = host->event(event);
             EXPECT_EQ(result.err, PF_Err_NONE);
             EXPECT_EQ(result.extra.u.adjust_cursor.set_cursor, c.cursor) << std::hex << c.modifiers;
             EXPECT_EQ(result.extra.evt_out_flags, 0);
@@ -150,9 +150,9 @@ TEST(NameControl, CursorFollowsShiftThenCommand) {
 
 TEST(NameControl, ClickInAfterEffectsSetsTheExtraToolAndAsksForDrags) {
     auto host = appliedHost(HostApp::AfterEffects);
-    EventSpec spec;
-    spec.type = PF_Event_DO_CLICK;
-    const standin::EventResult result = host->event(spec);
+    EventRequest event;
+    event.type = PF_Event_DO_CLICK;
+    const standin::EventResult result = host->event(event);
     EXPECT_EQ(result.err, PF_Err_NONE);
     EXPECT_EQ(host->extraToolsSet(), std::vector<A_long>{14});
     EXPECT_TRUE(result.extra.u.do_click.send_drag);
@@ -162,9 +162,9 @@ TEST(NameControl, ClickInAfterEffectsSetsTheExtraToolAndAsksForDrags) {
 TEST(NameControl, ClickInPremiereSetsTheCursorFieldWithoutASuite) {
     auto host = appliedHost(HostApp::Premiere);
     const int helper = host->suiteAcquires(kPFHelperSuite2);
-    EventSpec spec;
-    spec.type = PF_Event_DO_CLICK;
-    const standin::EventResult result = host->event(spec);
+    EventRequest event;
+    event.type = PF_Event_DO_CLICK;
+    const standin::EventResult result = host->event(event);
     EXPECT_EQ(result.err, PF_Err_NONE);
     EXPECT_EQ(result.extra.u.adjust_cursor.set_cursor, 5);
     EXPECT_TRUE(result.extra.u.do_click.send_drag);
@@ -176,9 +176,9 @@ TEST(NameControl, ClickInPremiereSetsTheCursorFieldWithoutASuite) {
 TEST(NameControl, ClickWithoutTheHelperSuiteIsShownAnd516) {
     auto host = appliedHost(HostApp::AfterEffects);
     host->faults().missingSuites = {kPFHelperSuite2};
-    EventSpec spec;
-    spec.type = PF_Event_DO_CLICK;
-    const standin::EventResult result = host->event(spec);
+    EventRequest event;
+    event.type = PF_Event_DO_CLICK;
+    const standin::EventResult result = host->event(event);
     host->faults().missingSuites.clear();
     EXPECT_EQ(result.err, 516);
     EXPECT_FALSE(result.extra.u.do_click.send_drag);
@@ -200,12 +200,12 @@ TEST(NameControl, DragRecordsTheHorizontalPositionOnlyInTheControl) {
     };
     auto host = appliedHost();
     for (const Case& c : cases) {
-        EventSpec spec;
-        spec.type = PF_Event_DRAG;
-        spec.window = c.window;
-        spec.area = c.area;
-        spec.screenPoint = {321, 77};
-        const standin::EventResult result = host->event(spec);
+        EventRequest event;
+        event.type = PF_Event_DRAG;
+        event.window = c.window;
+        event.area = c.area;
+        event.screenPoint = {321, 77};
+        const standin::EventResult result = host->event(event);
         EXPECT_EQ(result.err, PF_Err_NONE);
         EXPECT_EQ(result.extra.u.do_click.continue_refcon[1], c.refcon);
         EXPECT_EQ(result.extra.evt_out_flags, 0);
@@ -217,9 +217,9 @@ TEST(NameControl, OtherEventsAreIgnored) {
     const PF_EventType others[] = {PF_Event_NEW_CONTEXT, PF_Event_ACTIVATE, PF_Event_DEACTIVATE,
                                    PF_Event_IDLE, PF_Event_KEYDOWN, 42};
     for (PF_EventType type : others) {
-        EventSpec spec;
-        spec.type = type;
-        const standin::EventResult result = host->event(spec);
+        EventRequest event;
+        event.type = type;
+        const standin::EventResult result = host->event(event);
         EXPECT_EQ(result.err, PF_Err_NONE);
         EXPECT_EQ(result.extra.evt_out_flags, 0);
     }
