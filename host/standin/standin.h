@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ enum ParamIndex : int {
 };
 
 enum class HostApp { AfterEffects, Premiere };
+
+// "AfterEffects" or "Premiere", for test names and messages.
+inline const char* appName(HostApp app) { return app == HostApp::Premiere ? "Premiere" : "AfterEffects"; }
+inline void PrintTo(HostApp app, std::ostream* os) { *os << appName(app); }
 
 // Error the basic suite answers for a suite it does not have (or a fault made missing).
 constexpr SPErr kSuiteNotFoundError = 0x53214664;  // 'S!Fd'

@@ -188,7 +188,7 @@ TEST_P(BridgeRoundTrip, NonModalTakesTheLutAtTheNextRender) {
 
 INSTANTIATE_TEST_SUITE_P(Hosts, BridgeRoundTrip, ::testing::Values(HostApp::AfterEffects, HostApp::Premiere),
                          [](const ::testing::TestParamInfo<HostApp>& info) {
-                             return std::string(info.param == HostApp::Premiere ? "Premiere" : "AfterEffects");
+                             return std::string(standin::appName(info.param));
                          });
 
 TEST_F(BridgeHostTest, ALutForAnotherInstanceIsLeftWaiting) {

@@ -82,6 +82,7 @@ struct Frame8Case {
     PrPixelFormat format;
     bool bottomUp;
 };
+static void PrintTo(const Frame8Case& c, std::ostream* os) { *os << c.what; }
 
 class Handover8 : public HandoverTest, public ::testing::WithParamInterface<Frame8Case> {};
 
@@ -117,6 +118,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, Handover8,
                                            Frame8Case{"AfterEffectsBottomUp", PF_PixelFormat_ARGB32, true}),
                          [](const ::testing::TestParamInfo<Frame8Case>& info) { return std::string(info.param.what); });
 
+// Names a format case after the host that hands frames over in that format.
+static std::string hostOfFormat(const ::testing::TestParamInfo<PrPixelFormat>& info) {
+    return info.param == PF_PixelFormat_ARGB64 || info.param == PF_PixelFormat_ARGB128 ? "AfterEffects" : "Premiere";
+}
+
 class Handover16 : public HandoverTest, public ::testing::WithParamInterface<PrPixelFormat> {};
 
 TEST_P(Handover16, WidensHostWhiteToTheFullSixteenBitRange) {
@@ -133,7 +139,7 @@ TEST_P(Handover16, WidensHostWhiteToTheFullSixteenBitRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Handover16,
-                         ::testing::Values(PrPixelFormat_BGRA_4444_16u, PF_PixelFormat_ARGB64));
+                         ::testing::Values(PrPixelFormat_BGRA_4444_16u, PF_PixelFormat_ARGB64), hostOfFormat);
 
 TEST_F(HandoverTest, AboveHostWhiteSaturates) {
     HostWorld world(1, 1, 8);
@@ -160,7 +166,7 @@ TEST_P(HandoverFloat, SendsTheHeaderOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, HandoverFloat,
-                         ::testing::Values(PrPixelFormat_BGRA_4444_32f, PF_PixelFormat_ARGB128));
+                         ::testing::Values(PrPixelFormat_BGRA_4444_32f, PF_PixelFormat_ARGB128), hostOfFormat);
 
 TEST_F(HandoverTest, AWorldWithoutPixelsEndsTheHandOver) {
     desktop.useApplication("1");

@@ -118,6 +118,7 @@ struct ModalCase {
     const char* value;  // null: no ModalPluginMode line
     bool modal;
 };
+static void PrintTo(const ModalCase& c, std::ostream* os) { *os << c.what; }
 
 class ModalMode : public LaunchTest, public ::testing::WithParamInterface<ModalCase> {};
 

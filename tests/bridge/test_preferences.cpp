@@ -142,6 +142,7 @@ struct LineCase {
     std::string body;
     std::string expected;
 };
+static void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
 
 class PreferencesLines : public PreferencesTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -229,6 +230,7 @@ struct PresetsCase {
     const char* programPath;  // null: no ProgramPath value at all
     std::string expected;
 };
+static void PrintTo(const PresetsCase& c, std::ostream* os) { *os << c.what; }
 
 class PresetsPath : public PreferencesTest, public ::testing::WithParamInterface<PresetsCase> {};
 

@@ -143,6 +143,7 @@ struct RefusedFile {
     const char* what;
     void (*prepare)(const TempDir& dir, const std::string& path);
 };
+static void PrintTo(const RefusedFile& c, std::ostream* os) { *os << c.what; }
 
 class SharedRecordsRefused : public ::testing::TestWithParam<RefusedFile> {};
 

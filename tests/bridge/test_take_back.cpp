@@ -104,7 +104,11 @@ TEST_P(TakeBackRefused, ASizeThePlanesCannotHoldIsNeverRead) {
     expectUntouched();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TakeBackRefused, ::testing::Values(65, 1000, INT_MAX, -1, INT_MIN));
+INSTANTIATE_TEST_SUITE_P(Sizes, TakeBackRefused, ::testing::Values(65, 1000, INT_MAX, -1, INT_MIN),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             const long long size = info.param;  // INT_MIN has no int opposite
+                             return size < 0 ? "minus" + std::to_string(-size) : std::to_string(size);
+                         });
 
 TEST_F(TakeBackTest, SizeZeroGivesAnEmptyLutButTakesTheRest) {
     offer(0, "Nothing");
@@ -187,6 +191,7 @@ struct MissingPresetCase {
     const char* what;
     void (*prepare)(const std::string& presetPath, const std::string& elsewhere);
 };
+static void PrintTo(const MissingPresetCase& c, std::ostream* os) { *os << c.what; }
 
 class TakeBackPresetUnreadable : public TakeBackTest, public ::testing::WithParamInterface<MissingPresetCase> {};
 

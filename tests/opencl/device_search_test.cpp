@@ -17,6 +17,7 @@ struct SearchCase {
     cl_device_type type;
     std::vector<Query> queries;  // the queries made, in order: the search stops at the first hit
 };
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 const SearchCase kSearchCases[] = {
     {"OnlyACpu", {{false, true}}, true, 0, CPU, {{0, GPU}, {0, CPU}}},

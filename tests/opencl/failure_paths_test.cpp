@@ -180,6 +180,7 @@ struct OutputShape {
     int padPixels;
     bool bottomUp;
 };
+void PrintTo(const OutputShape& shape, std::ostream* os) { *os << shape.name; }
 const OutputShape kOutputShapes[] = {
     {"SameShape", 6, 0, false},         {"WiderRows", 6, 5, false},  {"FewerRows", 3, 0, false},
     {"MoreRowsAndPadding", 11, 2, false}, {"BottomUp", 6, 0, true},   {"BottomUpFewerRows", 4, 1, true},

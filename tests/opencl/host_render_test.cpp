@@ -48,8 +48,6 @@ struct Layout {
 const Layout kLayouts[] = {{"top-down", standin::RowOrder::TopDown, 0},
                            {"bottom-up padded", standin::RowOrder::BottomUp, 48}};
 
-const char* appName(standin::HostApp app) { return app == standin::HostApp::Premiere ? "Premiere" : "AfterEffects"; }
-const char* depthName(Depth depth) { return depth == Depth::U8 ? "8u" : depth == Depth::U16 ? "16u" : "32f"; }
 
 using HostCase = std::tuple<standin::HostApp, Depth, int, int>;  // app, depth, LUT size, Blend
 
@@ -95,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(Depth::U8, Depth::U16, Depth::F32), ::testing::Values(2, 17, 33, 65),
                        ::testing::Values(0, 128, 255)),
     [](const auto& info) {
-        return std::string(appName(std::get<0>(info.param))) + "_" + depthName(std::get<1>(info.param)) + "_lut" +
+        return std::string(standin::appName(std::get<0>(info.param))) + "_" + depthName(std::get<1>(info.param)) + "_lut" +
                std::to_string(std::get<2>(info.param)) + "_blend" + std::to_string(std::get<3>(info.param));
     });
 

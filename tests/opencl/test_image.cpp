@@ -19,6 +19,12 @@ const std::vector<PixelFormatCase> kColouredFormats = {
     {"ARGB128", PF_PixelFormat_ARGB128, Depth::F32},
 };
 
+const char* depthName(Depth depth) { return depth == Depth::U8 ? "8u" : depth == Depth::U16 ? "16u" : "32f"; }
+
+void PrintTo(Depth depth, std::ostream* os) { *os << depthName(depth); }
+
+void PrintTo(const PixelFormatCase& format, std::ostream* os) { *os << format.name; }
+
 double whiteOf(Depth depth) {
     switch (depth) {
         case Depth::U8: return 255.0;

@@ -2,12 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "host/api/ae_effect.h"
 
 enum class Depth { U8, U16, F32 };
+
+// "8u", "16u" or "32f", for test names and messages.
+const char* depthName(Depth depth);
+void PrintTo(Depth depth, std::ostream* os);
 
 struct PixelFormatCase {
     const char* name;
@@ -17,6 +22,7 @@ struct PixelFormatCase {
 
 // The six codes the OpenCL path colours: Premiere's three and the world suite's three.
 extern const std::vector<PixelFormatCase> kColouredFormats;
+void PrintTo(const PixelFormatCase& format, std::ostream* os);
 
 // Raw channel value of white: 255, 32768 or 1.0.
 double whiteOf(Depth depth);
