@@ -16,7 +16,7 @@ bash scripts/build.sh asan
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE no-sanitizer)
 
 echo "== fuzz targets (${fuzz_seconds}s each)"
-bash scripts/build.sh fuzz
+bash scripts/build.sh fuzz fuzzers  # only the fuzz targets: the other stages cover the rest
 for f in build-fuzz/bin/fuzz_*; do
   [ -x "$f" ] || continue
   corpus="fuzz/corpus/$(basename "$f" | sed 's/^fuzz_//')"
