@@ -107,16 +107,9 @@ PF_Err ArbDispose(PF_InData* in_data, PF_OutData*, void*, PF_ArbitraryH arbH) {
     return PF_Err_NONE;
 }
 
-bool storeArbRecord(const PF_InData* in_data, PF_ArbitraryH value, const Lut& lut) {
-    if (!value) return false;
-    if (!in_data || !in_data->utils) {
-        if (!*value) return false;
-        *static_cast<Lut*>(*value) = lut;
-        return true;
-    }
-    HandleLock lock(in_data, value);
-    if (!lock.get()) return false;
-    *lock.as<Lut>() = lut;
+bool storeArbRecord(PF_ArbitraryH value, const Lut& lut) {
+    if (!value || !*value) return false;
+    *static_cast<Lut*>(*value) = lut;
     return true;
 }
 

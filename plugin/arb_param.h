@@ -11,5 +11,5 @@ PF_Err ArbNewDefault(PF_InData* in_data, PF_OutData* out_data, void* refcon, PF_
 // Releases the record (its share of the table) and the handle.
 PF_Err ArbDispose(PF_InData* in_data, PF_OutData* out_data, void* refcon, PF_ArbitraryH arbH);
 
-// Replaces the record a value holds; false when the value could not be locked.
-bool storeArbRecord(const PF_InData* in_data, PF_ArbitraryH value, const Lut& lut);
+// Replaces the record a value holds, straight in its memory; false when there is no value.
+bool storeArbRecord(PF_ArbitraryH value, const Lut& lut);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "bridge/message_box.h"
-#include "plugin/command_scope.h"
 #include "plugin/handlers.h"
 #include "plugin/messages.h"
 
@@ -49,7 +48,6 @@ extern "C" __attribute__((visibility("default"))) PF_Err EntryPointFunc(PF_Cmd c
                                                                         PF_LayerDef* output, void* extra) {
     PF_Err result = PF_Err_NONE;
     if (cmd > PF_Cmd_GET_FLATTENED_SEQUENCE_DATA) return result;
-    CommandScope scope(in_data);
     try {
         result = dispatch(cmd, in_data, out_data, params, output, extra);
     } catch (A_Err n) {

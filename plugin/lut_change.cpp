@@ -2,7 +2,6 @@
 #include "plugin/lut_change.h"
 
 #include "plugin/arb_param.h"
-#include "plugin/command_scope.h"
 #include "plugin/plugin_data.h"
 
 void sendUpdateEvent(PF_ParamDef* def) {
@@ -14,12 +13,7 @@ void sendUpdateEvent(PF_ParamDef* def) {
 
 void storeSaveParam(PluginData* data, const Lut& lut) {
     PF_ParamDef* def = data ? data->saveParam : nullptr;
-    if (!def) return;
-    PF_InData* in_data = CommandScope::current();
-    if (!def->u.arb_d.value && in_data) {
-        // The host holds no value (one could not be made earlier): give it one now.
-        ArbNewDefault(in_data, nullptr, nullptr, &def->u.arb_d.value);
-    }
-    if (!storeArbRecord(in_data, def->u.arb_d.value, lut)) return;
+    // A missing value (the host could not make one) is skipped; the instance keeps its LUT anyway.
+    if (!def || !storeArbRecord(def->u.arb_d.value, lut)) return;
     def->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
 }
