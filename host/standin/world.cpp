@@ -85,41 +85,26 @@ void checkAccess(const World& w, int x, int y, Depth want) {
 }
 }  // namespace
 
-PF_Pixel World::pixel8(int x, int y) const {
-    checkAccess(*this, x, y, Depth::Eight);
-    PF_Pixel p;
-    std::memcpy(&p, row(y) + x * sizeof(PF_Pixel), sizeof p);
+template <typename P>
+P World::get(int x, int y, Depth want) const {
+    checkAccess(*this, x, y, want);
+    P p;
+    std::memcpy(&p, row(y) + x * sizeof(P), sizeof p);
     return p;
 }
 
-void World::setPixel8(int x, int y, PF_Pixel p) {
-    checkAccess(*this, x, y, Depth::Eight);
-    std::memcpy(row(y) + x * sizeof(PF_Pixel), &p, sizeof p);
+template <typename P>
+void World::put(int x, int y, Depth want, const P& p) {
+    checkAccess(*this, x, y, want);
+    std::memcpy(row(y) + x * sizeof(P), &p, sizeof p);
 }
 
-PF_Pixel16 World::pixel16(int x, int y) const {
-    checkAccess(*this, x, y, Depth::Sixteen);
-    PF_Pixel16 p;
-    std::memcpy(&p, row(y) + x * sizeof(PF_Pixel16), sizeof p);
-    return p;
-}
-
-void World::setPixel16(int x, int y, PF_Pixel16 p) {
-    checkAccess(*this, x, y, Depth::Sixteen);
-    std::memcpy(row(y) + x * sizeof(PF_Pixel16), &p, sizeof p);
-}
-
-PF_PixelFloat World::pixelFloat(int x, int y) const {
-    checkAccess(*this, x, y, Depth::Float);
-    PF_PixelFloat p;
-    std::memcpy(&p, row(y) + x * sizeof(PF_PixelFloat), sizeof p);
-    return p;
-}
-
-void World::setPixelFloat(int x, int y, PF_PixelFloat p) {
-    checkAccess(*this, x, y, Depth::Float);
-    std::memcpy(row(y) + x * sizeof(PF_PixelFloat), &p, sizeof p);
-}
+PF_Pixel World::pixel8(int x, int y) const { return get<PF_Pixel>(x, y, Depth::Eight); }
+void World::setPixel8(int x, int y, PF_Pixel p) { put(x, y, Depth::Eight, p); }
+PF_Pixel16 World::pixel16(int x, int y) const { return get<PF_Pixel16>(x, y, Depth::Sixteen); }
+void World::setPixel16(int x, int y, PF_Pixel16 p) { put(x, y, Depth::Sixteen, p); }
+PF_PixelFloat World::pixelFloat(int x, int y) const { return get<PF_PixelFloat>(x, y, Depth::Float); }
+void World::setPixelFloat(int x, int y, PF_PixelFloat p) { put(x, y, Depth::Float, p); }
 
 bool World::samePixels(const World& other) const {
     if (width() != other.width() || height() != other.height() || depth_ != other.depth_) return false;

@@ -62,6 +62,11 @@ public:
 
 private:
     void point();  // sets def_.data from the storage
+    // One pixel of type P at (x, y), checked against the world's depth and size.
+    template <typename P>
+    P get(int x, int y, Depth want) const;
+    template <typename P>
+    void put(int x, int y, Depth want, const P& p);
 
     std::vector<unsigned char> storage_;
     PF_EffectWorld def_{};
