@@ -70,7 +70,8 @@ static_assert(sizeof(ImageMapping) == 141558048);
 // The file is created with mode 0600, opened without following a symbolic link, refused when it is
 // not a regular file owned by this user, emptied, stretched to `size` bytes of zeros (create) and
 // mapped. Any failure writes one "MemoryMappingFile fail! ..." line to the standard error stream and
-// leaves the object unmapped (is_open() false): the host process goes on.
+// leaves the object unmapped (is_open() false): the host process goes on. The Windows build keeps
+// each record in a named mapping of the paging file instead (platform/windows/named_mapping.cpp).
 template <typename T>
 class MemoryMappingFile {
 public:
@@ -94,6 +95,7 @@ private:
     int32_t mappedSize = 0;
     bool noLock = true;
     T* mappedData = nullptr;
+    void* mappingHandle = nullptr;  // the named mapping object, on a platform that has one
 };
 
 extern template class MemoryMappingFile<ImageMapping>;
@@ -108,7 +110,9 @@ extern std::unique_ptr<MemoryMappingFile<ImageMapping>> fileMapping;
 extern std::unique_ptr<MemoryMappingFile<LutMapping>> lutFileMapping;
 
 // Both records are mapped: the exchange with the application can run.
-bool sharedRecordsAvailable();
+inline bool sharedRecordsAvailable() {
+    return fileMapping && fileMapping->is_open() && lutFileMapping && lutFileMapping->is_open();
+}
 
 // The flag fields are the only coordination with the application's process: everything written
 // before a flag is set reaches the record first, and nothing is read before the flag it depends on.

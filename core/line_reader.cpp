@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "core/text_file.h"
+
 namespace {
 constexpr std::size_t kBufferSize = 1 << 16;
 }
 
-LineReader::LineReader(const std::string& path) : file(std::fopen(path.c_str(), "r"))
+LineReader::LineReader(const std::string& path) : file(openTextFile(path))
 {
     if (file) buffer.resize(kBufferSize);
 }
