@@ -14,6 +14,9 @@ PACKAGES=(
   libgtk-3-dev xvfb xauth
   # OpenCL render path on the PoCL CPU runtime
   opencl-clhpp-headers opencl-c-headers ocl-icd-opencl-dev pocl-opencl-icd clinfo
+  # the Windows build: mingw-w64 cross compilers (posix threads), windres, GoogleTest's sources to
+  # cross-build, and Wine to run its tests (the 64-bit loader, no display)
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
 )
 
 SUDO=""
