@@ -48,6 +48,13 @@ TEST_F(Registry, TextOf1023CharactersReadsWholeAnd1024ReadsEmpty) {
     EXPECT_EQ(getValueFromReg("ProgramPath", false), longest);
     wintest::setText("ProgramPath", longest + "p");
     EXPECT_EQ(getValueFromReg("ProgramPath", false), "");
+    // The limit counts bytes of the text as the plug-in reads it (UTF-8), not characters.
+    std::string accented;
+    for (int i = 0; i < 511; ++i) accented += "\xC3\xA9";
+    wintest::setText("ProgramPath", accented + "a");
+    EXPECT_EQ(getValueFromReg("ProgramPath", false), accented + "a");
+    wintest::setText("ProgramPath", accented + "\xC3\xA9");
+    EXPECT_EQ(getValueFromReg("ProgramPath", false), "");
 }
 
 TEST_F(Registry, MissingKeyOrValueReadsEmpty) {
