@@ -51,12 +51,4 @@ int runModalAlert(const Alert& alert) {
     return response >= kAlertFirstButtonReturn && response < last ? response : kAlertNoButton;
 }
 
-bool answerMessageBoxByHook(const std::string& title, const std::string& message, int style, int buttons,
-                            int* selection) {
-    KolvaneDialogHooks hooks;
-    if (!currentDialogHooks(&hooks) || !hooks.messageBox) return false;
-    *selection = hooks.messageBox(hooks.ctx, title.c_str(), message.c_str(), style, buttons);
-    return true;
-}
-
 }  // namespace platform

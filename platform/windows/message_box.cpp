@@ -1,9 +1,8 @@
 // System message boxes: task-modal, no owner window, the texts through the wide call so that
-// names outside ASCII show correctly. A host's dialog hooks answer instead when installed.
+// names outside ASCII show correctly.
 #include <windows.h>
 
 #include "platform/alert.h"
-#include "platform/linux/hooks_state.h"
 #include "platform/windows/text_conversion.h"
 
 namespace platform {
@@ -32,14 +31,6 @@ int runModalAlert(const Alert& alert) {
     const int answer = MessageBoxW(nullptr, utf8ToWide(alert.informativeText).c_str(),
                                    utf8ToWide(alert.messageText).c_str(), MB_TASKMODAL | buttonsFor(alert));
     return responseFor(answer);
-}
-
-bool answerMessageBoxByHook(const std::string& title, const std::string& message, int style, int buttons,
-                            int* selection) {
-    KolvaneDialogHooks hooks;
-    if (!currentDialogHooks(&hooks) || !hooks.messageBox) return false;
-    *selection = hooks.messageBox(hooks.ctx, title.c_str(), message.c_str(), style, buttons);
-    return true;
 }
 
 }  // namespace platform

@@ -165,4 +165,15 @@ TEST_F(Fxhost, OpenKolvaneRoundTripOverTheNamedRecords) {
     expectRedInverted(pamPixels(frame), pamPixels(out));
 }
 
+TEST_F(Fxhost, TooSmallRecordMakesTheExchangeUnavailableAndTheHostGoesOn) {
+    wintest::RecordHolder holder("small");
+    ASSERT_TRUE(holder.started());
+    wintest::setText("ProgramPath", wintest::programFolder() + "\\fake_kolvane.exe");
+    wintest::setText("Version", "1.5");
+    const FxhostRun run = runFxhost(folder, "render --in \"" + frame + "\" --press \"Open Kolvane\" --render cpu --out \"" + out + "\"");
+    // fxhost reports the message box and ends with 1 on its own: the DLL's load and first render went on.
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_NE(run.output.find("The exchange with Kolvane is unavailable"), std::string::npos) << run.output;
+}
+
 }  // namespace

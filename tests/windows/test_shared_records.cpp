@@ -20,34 +20,6 @@ bool namedWithSize(const char* name, size_t size) {
     return fits;
 }
 
-// A second process holding "$LutShared$" until the end of the test.
-class Holder {
-public:
-    explicit Holder(const char* kind)
-        : ready_(CreateEventA(nullptr, TRUE, FALSE, "KolvaneHolderReady")),
-          quit_(CreateEventA(nullptr, TRUE, FALSE, "KolvaneHolderQuit")) {
-        ResetEvent(ready_);
-        ResetEvent(quit_);
-        process_ = wintest::startProcess(wintest::programFolder() + "\\record_holder.exe", kind);
-        HANDLE either[] = {ready_, process_};
-        started_ = process_ != nullptr && WaitForMultipleObjects(2, either, FALSE, 30000) == WAIT_OBJECT_0;
-    }
-    ~Holder() {
-        SetEvent(quit_);
-        if (process_) {
-            WaitForSingleObject(process_, 30000);
-            CloseHandle(process_);
-        }
-        CloseHandle(ready_);
-        CloseHandle(quit_);
-    }
-    bool started() const { return started_; }
-
-private:
-    HANDLE ready_, quit_, process_ = nullptr;
-    bool started_ = false;
-};
-
 TEST(SharedRecords, BothRecordsAreNamedAndSizedAndShareTheirBytes) {
     wintest::Records records;
     ASSERT_TRUE(sharedRecordsAvailable());
@@ -71,7 +43,7 @@ TEST(SharedRecords, BothRecordsAreNamedAndSizedAndShareTheirBytes) {
 }
 
 TEST(SharedRecords, ExistingRecordKeepsTheLutWaitingInIt) {
-    Holder holder("full");
+    wintest::RecordHolder holder("full");
     ASSERT_TRUE(holder.started());
     MemoryMappingFile<LutMapping> record(kLutMappingName, sizeof(LutMapping), true, true);
     ASSERT_TRUE(record.is_open());
@@ -81,7 +53,7 @@ TEST(SharedRecords, ExistingRecordKeepsTheLutWaitingInIt) {
 }
 
 TEST(SharedRecords, TooSmallExistingRecordIsUnavailableAndTheProcessGoesOn) {
-    Holder holder("small");
+    wintest::RecordHolder holder("small");
     ASSERT_TRUE(holder.started());
     testing::internal::CaptureStderr();
     auto record = std::make_unique<MemoryMappingFile<LutMapping>>(kLutMappingName, sizeof(LutMapping), true, true);

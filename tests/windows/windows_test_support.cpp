@@ -108,6 +108,26 @@ Records::~Records() {
     lutFileMapping.reset();
 }
 
+RecordHolder::RecordHolder(const char* kind)
+    : ready_(CreateEventA(nullptr, TRUE, FALSE, "KolvaneHolderReady")),
+      quit_(CreateEventA(nullptr, TRUE, FALSE, "KolvaneHolderQuit")) {
+    ResetEvent(ready_);
+    ResetEvent(quit_);
+    process_ = startProcess(programFolder() + "\\record_holder.exe", kind);
+    HANDLE either[] = {ready_, process_};
+    started_ = process_ != nullptr && WaitForMultipleObjects(2, either, FALSE, 30000) == WAIT_OBJECT_0;
+}
+
+RecordHolder::~RecordHolder() {
+    SetEvent(quit_);
+    if (process_) {
+        WaitForSingleObject(process_, 30000);
+        CloseHandle(process_);
+    }
+    CloseHandle(ready_);
+    CloseHandle(quit_);
+}
+
 HANDLE startProcess(const std::string& program, const std::string& arguments) {
     std::wstring commandLine = utf8ToWide("\"" + program + "\" " + arguments);
     STARTUPINFOW startup{};

@@ -61,6 +61,21 @@ public:
     ~Records();
 };
 
+// A second process (record_holder.exe) holding "$LutShared$" until the end of the test: kind
+// "full" (the record's size, a LUT waiting) or "small" (4096 bytes).
+class RecordHolder {
+public:
+    explicit RecordHolder(const char* kind);
+    ~RecordHolder();
+    RecordHolder(const RecordHolder&) = delete;
+    RecordHolder& operator=(const RecordHolder&) = delete;
+    bool started() const { return started_; }
+
+private:
+    HANDLE ready_, quit_, process_ = nullptr;
+    bool started_ = false;
+};
+
 // Starts program with a command line (its own name first); the process handle, or null.
 HANDLE startProcess(const std::string& program, const std::string& arguments);
 // The folder of this test program (where its helper programs are built).
