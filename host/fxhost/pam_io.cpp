@@ -46,7 +46,15 @@ standin::World readPam(const std::string& path) {
         throw std::runtime_error(path + ": only 8-bit RGB_ALPHA PAM frames are read");
     if (h.width < 1 || h.height < 1 || h.width > kMaxSide || h.height > kMaxSide)
         throw std::runtime_error(path + ": frame size out of range");
-    std::vector<unsigned char> rgba(static_cast<size_t>(h.width) * h.height * 4);
+    // The pixels must be in the file before anything is allocated for them.
+    const std::streamoff start = in.tellg();
+    in.seekg(0, std::ios::end);
+    const std::streamoff available = in.tellg() - start;
+    in.seekg(start);
+    const size_t bytes = static_cast<size_t>(h.width) * static_cast<size_t>(h.height) * 4;
+    if (start < 0 || available < 0 || static_cast<unsigned long long>(available) < bytes)
+        throw std::runtime_error(path + ": the pixels end early");
+    std::vector<unsigned char> rgba(bytes);
     if (!in.read(reinterpret_cast<char*>(rgba.data()), static_cast<std::streamsize>(rgba.size())))
         throw std::runtime_error(path + ": the pixels end early");
     standin::World world(h.width, h.height, standin::Depth::Eight);
