@@ -200,7 +200,7 @@ TEST_F(OnlineClient, LutIsDownloadedOncePerProcessAndSharesItsTable) {
     EXPECT_EQ(lastTarget(), "/lutload.php?email=&session=" + first.sign(std::string(GuestTicket) + "10") + "&id=10");
     OnlineAPI second;  // another client: the cache is the process's
     const Lut b = second.downloadLut(10);
-    EXPECT_EQ(service->count("/lutload.php?email=&session=" + first.sign(std::string(GuestTicket) + "10")), 1u);
+    EXPECT_EQ(service->count("/lutload.php?"), 1u);
     ASSERT_EQ(a.getDimSize(), 2);
     EXPECT_EQ(a.getData(), b.getData());
     const onlinetest::Rgb8 colour = onlinetest::lutColour(10);
