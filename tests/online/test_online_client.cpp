@@ -14,22 +14,11 @@
 
 namespace {
 
-using onlinetest::LibraryService;
 
-class OnlineClient : public ::testing::Test {
+class OnlineClient : public onlinetest::LibraryServiceTest {
 protected:
-    static void SetUpTestSuite() { service = std::make_unique<LibraryService>(); }
-    static void TearDownTestSuite() { service.reset(); }
-    // Every test starts with the settings pointed at the service.
-    void SetUp() override {
-        setenv("KOLVANE_LIBRARY_URL", service->origin().c_str(), 1);
-        setenv("KOLVANE_LIBRARY_KEY", onlinetest::kTestKey, 1);
-        setenv("KOLVANE_LIBRARY_CA", service->caFile().c_str(), 1);
-    }
     static std::string lastTarget() { return service->requests().back().target; }
-    static std::unique_ptr<LibraryService> service;
 };
-std::unique_ptr<LibraryService> OnlineClient::service;
 
 struct WireCase {
     const char* email;
