@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <sstream>
 
+#include "platform/lut_folders.h"
 #include "platform/windows/text_conversion.h"
 #include "plugin/pipl.h"
 #include "tests/windows/windows_test_support.h"
@@ -162,6 +163,21 @@ TEST_F(Fxhost, OpenKolvaneRoundTripOverTheNamedRecords) {
     EXPECT_NE(seen.find("image.frameWidth=" + std::to_string(kWidth) + "\n"), std::string::npos) << seen;
     EXPECT_NE(seen.find("image.imageReady=1\n"), std::string::npos) << seen;
     // The application's LUT (red inverted) colours the frame rendered after the press.
+    expectRedInverted(pamPixels(frame), pamPixels(out));
+}
+
+TEST_F(Fxhost, NextLutStepsThroughEveryCubeBeforeAny3dl) {
+    // a.cube, m.3dl, z.cube: this build lists a.cube, z.cube, m.3dl, so the step from a.cube goes to
+    // z.cube (red inverted); a listing in name order would go to m.3dl (no data lines: all black).
+    const std::string steps = folder / "steps";
+    wintest::makeFolder(steps);
+    wintest::writeFile(steps + "\\a.cube", "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n");
+    wintest::writeFile(steps + "\\m.3dl", "0 512 1023 0 512 1023\n");
+    wintest::writeFile(steps + "\\z.cube", kInvertRedCube);
+    ASSERT_EQ(findFilters(steps), (std::vector<std::string>{"a.cube", "z.cube", "m.3dl"}));
+    const FxhostRun run = runFxhost(folder, "render --in \"" + frame + "\" --lut \"" + steps + "\\a.cube\" --render cpu"
+                                            " --press \"Next LUT\" --out \"" + out + "\"");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
     expectRedInverted(pamPixels(frame), pamPixels(out));
 }
 
