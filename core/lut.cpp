@@ -17,11 +17,16 @@ std::unique_ptr<char[]> copyName(const char* text)
 
 }  // namespace
 
+std::shared_ptr<float[]> Lut::allocateTable(int dimSize)
+{
+    return allocateTable(dimSize, kMaxDimSize);
+}
+
 std::shared_ptr<float[]> Lut::allocateTable(int dimSize, int maxDimSize)
 {
-    // Beyond 2^20 the byte count 16 * N^3 no longer fits 64 bits, whatever the caller allows.
-    constexpr int kAddressableDimSize = (1 << 20) - 1;
-    if (dimSize <= 0 || dimSize > maxDimSize || dimSize > kAddressableDimSize) return nullptr;
+    if (dimSize <= 0 || dimSize > maxDimSize) return nullptr;
+    // From 2^20 on the byte count 16 * N^3 no longer fits 64 bits, whatever the caller allows.
+    if (dimSize >= (1 << 20)) return nullptr;
     const std::size_t n = static_cast<std::size_t>(dimSize);
     // calloc rather than new[]: large tables come zeroed straight from the system, untouched, so a
     // file that declares a huge size but carries few entries costs no resident memory.
