@@ -199,10 +199,14 @@ Lut read3dl(LineReader& lines, const std::string& name, std::string& blob, bool 
 Lut readFile(std::string path, std::string& blob, bool stopAtBlob,
              Lut (*read)(LineReader&, const std::string&, std::string&, bool))
 {
-    removeCharsFromString(path, "\"");
-    LineReader lines(path);
-    if (!lines.isOpen()) return Lut();
-    return read(lines, path, blob, stopAtBlob);
+    try {
+        removeCharsFromString(path, "\"");
+        LineReader lines(path);
+        if (!lines.isOpen()) return Lut();
+        return read(lines, path, blob, stopAtBlob);
+    } catch (...) {  // out of memory for the path or the buffer
+        return Lut();
+    }
 }
 
 }  // namespace
