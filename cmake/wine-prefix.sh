@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The Wine prefix of the Windows tests: init makes it once (null graphics driver, no display
-# needed), start keeps a wineserver running for all tests, stop ends that server.
+# needed), start keeps a wineserver and Wine's system services running for all tests, stop ends
+# them. The server and the services are started with no descriptor of the caller: a daemon holding
+# a test's output pipe would keep ctest waiting for that test until its time-out.
 #   cmake/wine-prefix.sh init|start|stop PREFIX
 set -euo pipefail
 action="$1"
@@ -22,7 +24,10 @@ init() {
 
 case "$action" in
   init) init ;;
-  start) init; "$WINESERVER" -p ;;
+  start)
+    init
+    "$WINESERVER" -p < /dev/null > /dev/null 2>&1
+    "$wine" wineboot < /dev/null > /dev/null 2>&1 ;;
   stop) "$WINESERVER" -k 2> /dev/null || true ;;
   *) echo "usage: $0 init|start|stop PREFIX" >&2; exit 2 ;;
 esac

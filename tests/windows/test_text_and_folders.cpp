@@ -149,14 +149,15 @@ TEST(LutFiles, ThreeDlDataLinesMayStartWithBlanksButHoldOnlyNumbers) {
     // trailing word does not).
     wintest::ScratchFolder folder("3dl");
     std::string text = "0 200 400 600 800 1023\n";
-    for (int i = 0; i < 216; ++i) text += i == 1 ? "  1023 0 0 note\n" : "  1023 0 0\n";
+    for (int i = 0; i < 216; ++i) text += i == 1 ? "  0 1023 0 note\n  1023 0 0\n" : "  1023 0 0\n";
     wintest::writeFile(folder / "indented.3dl", text);
     std::string blob;
     const Lut lut = Lut::loadFromFile(folder / "indented.3dl", blob, true, 1);
     ASSERT_EQ(lut.getDimSize(), 6);
-    const float* last = lut.getData() + 4 * (216 - 1);
-    EXPECT_FLOAT_EQ(last[0], 0.0f) << "the line with a word must not count, so the last entry stays unfilled";
-    EXPECT_FLOAT_EQ(lut.getData()[0], 1.0f);
+    for (int i = 0; i < 216; ++i) {
+        EXPECT_FLOAT_EQ(lut.getData()[4 * i], 1.0f) << i;
+        EXPECT_FLOAT_EQ(lut.getData()[4 * i + 1], 0.0f) << i << ": the line with a word must not count";
+    }
 }
 
 TEST(TemporaryFolder, TempWithOneBackslashOrTheSystemFolder) {
