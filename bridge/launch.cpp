@@ -15,9 +15,6 @@ extern char** environ;
 
 namespace {
 
-// Process name of the running desktop application.
-const char* const kApplicationProcessName = "KolvaneMac";
-
 bool isValidUtf8(const char* text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     while (*s != 0) {

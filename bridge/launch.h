@@ -6,6 +6,9 @@
 // The value is the mode argument of access(); only read permission is used.
 enum AccessKind : int { AccessRead = 4 };
 
+// Process name of the running desktop application.
+constexpr const char* kApplicationProcessName = "KolvaneMac";
+
 // Starts the application named by the preferences' ProgramPath with "-plugin" and path (when not
 // empty) as separate arguments, no shell involved; modal waits until it exits. Returns at once when
 // the application already runs. Problems are shown as message boxes; the caller is not told.
