@@ -104,19 +104,23 @@ TEST_P(TakeBackRefused, ASizeThePlanesCannotHoldIsNeverRead) {
     expectUntouched();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TakeBackRefused, ::testing::Values(65, 1000, INT_MAX, -1, INT_MIN),
+// A size of 0 is no LUT: taking it would replace the user's LUT with an empty one.
+INSTANTIATE_TEST_SUITE_P(Sizes, TakeBackRefused, ::testing::Values(0, 65, 1000, INT_MAX, -1, INT_MIN),
                          [](const ::testing::TestParamInfo<int>& info) {
                              const long long size = info.param;  // INT_MIN has no int opposite
                              return size < 0 ? "minus" + std::to_string(-size) : std::to_string(size);
                          });
 
-TEST_F(TakeBackTest, SizeZeroGivesAnEmptyLutButTakesTheRest) {
+TEST_F(TakeBackTest, ARefusedSizeKeepsTheInstancesLut) {
+    offer(2, "First");
+    checkLutMapping(&slider, instance.get());
+    ASSERT_TRUE(instance->lut.isLoaded());
     offer(0, "Nothing");
     checkLutMapping(&slider, instance.get());
-    EXPECT_FALSE(instance->lut.isLoaded());
-    EXPECT_STREQ(instance->lutName, "Kolvane Nothing");
-    EXPECT_EQ(records.lut().lutReady, 0);
-    EXPECT_TRUE(instance->applyEnabled);
+    EXPECT_TRUE(instance->lut.isLoaded());
+    EXPECT_EQ(instance->lut.getDimSize(), 2);
+    EXPECT_STREQ(instance->lutName, "Kolvane First");
+    EXPECT_EQ(records.lut().lutReady, 1);
 }
 
 TEST_F(TakeBackTest, ANameFillingTheWholeFieldIsCutAtItsEnd) {
