@@ -1,5 +1,6 @@
 // Starting the desktop application: the checks before, the command line, waiting or not.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -105,13 +106,45 @@ TEST_F(LaunchTest, MissingProgramPathNamesTheArgument) {
     EXPECT_FALSE(fileExists(desktop.report));
 }
 
-TEST_F(LaunchTest, AProgramThatDoesNotExistShowsNothing) {
-    desktop.useApplication("1", desktop.work / "no-such-program");
+// A ProgramPath that cannot be started, in both modes: the message names it, nothing runs.
+struct UnstartableCase {
+    const char* what;
+    void (*prepare)(const std::string& program);
+};
+static void PrintTo(const UnstartableCase& c, std::ostream* os) { *os << c.what; }
+
+class LaunchUnstartable : public LaunchTest, public ::testing::WithParamInterface<UnstartableCase> {};
+
+TEST_P(LaunchUnstartable, ShowsTheExpectedLocation) {
+    const std::string program = desktop.work / "Kolvane App";
+    GetParam().prepare(program);
+    desktop.useApplication("1", program);
     startKolvane("look.cube", true);
     startKolvane("look.cube", false);
-    EXPECT_TRUE(boxes.boxes().empty());
+    const std::string text =
+        "Kolvane executable not found. Please install Kolvane and run it before using this function.\n"
+        "Expected location: " + program;
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    for (const Box& box : boxes.boxes()) {
+        EXPECT_EQ(box.title, "Error");
+        EXPECT_EQ(box.text, text);
+    }
     EXPECT_TRUE(noChildren());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaunchUnstartable,
+    ::testing::Values(UnstartableCase{"Missing", [](const std::string&) {}},
+                      UnstartableCase{"NotExecutable",
+                                      [](const std::string& program) {
+                                          writeFile(program, "#!/bin/sh\n");
+                                          ASSERT_EQ(::chmod(program.c_str(), 0644), 0);
+                                      }},
+                      UnstartableCase{"Folder",
+                                      [](const std::string& program) {
+                                          std::filesystem::create_directory(program);
+                                      }}),
+    [](const ::testing::TestParamInfo<UnstartableCase>& info) { return std::string(info.param.what); });
 
 struct ModalCase {
     const char* what;
