@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -145,6 +146,23 @@ INSTANTIATE_TEST_SUITE_P(
                                           std::filesystem::create_directory(program);
                                       }}),
     [](const ::testing::TestParamInfo<UnstartableCase>& info) { return std::string(info.param.what); });
+
+// "Open Kolvane" reads the preferences twice (modal mode, then ProgramPath): a FIFO at their name
+// must not block it. Run in a child process that an alarm ends.
+TEST_F(LaunchTest, AFifoAtThePreferencesNameDoesNotBlockTheStart) {
+    ASSERT_EQ(::mkfifo(desktop.prefs.file.c_str(), 0600), 0);
+    const int status = runInChild([] {
+        ::alarm(10);
+        BoxRecorder childBoxes;
+        startKolvane("look.cube", isModalMode());
+        if (childBoxes.boxes().size() != 1) return 1;
+        if (childBoxes.boxes()[0].text.rfind("Kolvane preferences not found.", 0) != 0) return 2;
+        return 0;
+    });
+    ASSERT_FALSE(WIFSIGNALED(status)) << "blocked on the FIFO until signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fileExists(desktop.report));
+}
 
 struct ModalCase {
     const char* what;
