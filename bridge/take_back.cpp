@@ -7,7 +7,6 @@
 
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -69,7 +68,9 @@ std::optional<std::vector<unsigned char>> ReadAllBytes(const char* path) {
 }
 
 int32_t filesize(const char* path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in.is_open()) return -1;
-    return static_cast<int32_t>(static_cast<int64_t>(in.tellg()));
+    // Opening a FIFO for its size would wait for a writer: only a regular file has one.
+    UniqueFd file = openRegularFile(path);
+    struct stat info {};
+    if (!file.valid() || ::fstat(file.get(), &info) != 0) return -1;
+    return static_cast<int32_t>(static_cast<int64_t>(info.st_size));
 }

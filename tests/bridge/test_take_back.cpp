@@ -1,5 +1,8 @@
 // Taking the desktop application's LUT and preset back into an instance, called directly.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -247,4 +250,19 @@ TEST(PresetFiles, ReadAllBytesAndFilesize) {
     EXPECT_EQ(filesize((dir / "p.kvp").c_str()), 3);
     EXPECT_EQ(filesize((dir / "absent").c_str()), -1);
     EXPECT_FALSE(ReadAllBytes((dir / "absent").c_str()).has_value());
+}
+
+// A FIFO at a preset's name would make a reader wait for a writer that never comes.
+TEST(PresetFiles, AFifoIsNeitherReadNorMeasured) {
+    TempDir dir;
+    const std::string fifo = dir / "LutPreset1.kvp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int status = runInChild([&] {
+        ::alarm(10);
+        if (filesize(fifo.c_str()) != -1) return 1;
+        if (ReadAllBytes(fifo.c_str()).has_value()) return 2;
+        return 0;
+    });
+    ASSERT_FALSE(WIFSIGNALED(status)) << "blocked on the FIFO until signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
