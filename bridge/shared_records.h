@@ -92,7 +92,7 @@ private:
 
     std::string filePath;
     int32_t fileDescriptor = -1;
-    int64_t fileSize = 0;  // size found right after the file was emptied (normally 0)
+    int64_t fileSize = 0;  // size of the file as found when it was opened (0 for a new one)
     int32_t mappedSize = 0;
     bool noLock = true;
     T* mappedData = nullptr;
