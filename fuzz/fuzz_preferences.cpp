@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "bridge/preferences.h"
@@ -42,6 +44,11 @@ bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
     return std::fclose(f) == 0 && complete;
 }
 
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -58,10 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     getLoginPassword();
     getMarkerFolder();
 
-    // What a writer stores reads back whenever the file has the application's key line.
+    // After a save every line naming the e-mail is its value line: the e-mail reads back.
     saveLoginPassword("me@example.com", "secret");
+    if (readFile(home.preferences()).find("\"email\"") != std::string::npos &&
+        getValueFromReg("email", false) != "me@example.com") {
+        __builtin_trap();
+    }
     setMarkerFolder("/Volumes/Grades");
-    const std::vector<std::string> login = getLoginPassword();
-    if (login.size() != 2) __builtin_trap();
+    if (getLoginPassword().size() != 2) __builtin_trap();
     return 0;
 }
