@@ -1,6 +1,6 @@
 #include "gallery/toolkit/dispatch.h"
 
-#include <nanovg.h>
+#include <nanogui/opengl.h>
 
 namespace toolkit {
 namespace {

@@ -92,6 +92,13 @@ void TestScreen::drawAll() {
     ++mDrawCount;
 }
 
+void TestScreen::settle() {
+    setVisible(true);
+    performLayout();
+    drawAll();
+    drawAll();
+}
+
 std::uint8_t TestScreen::channel(int x, int y, int c) const {
     if (x < 0 || y < 0 || x >= mFrameWidth || y >= mFrameHeight)
         throw std::out_of_range("pixel outside the frame");

@@ -17,6 +17,9 @@ public:
     TestScreen(int width, int height);
 
     void drawAll() override;
+    // Shows the screen, lays it out and draws twice: a window takes its size from the system
+    // window while it is drawn, after its parent has clipped it to the size it had before.
+    void settle();
 
     int drawCount() const { return mDrawCount; }
     // The last frame's pixel at (x, y), y from the top; RGBA.
