@@ -82,6 +82,9 @@ void TestScreen::drawAll() {
     glClearColor(mBackground[0], mBackground[1], mBackground[2], mBackground[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     drawContents();
+    ++mDrawCount;
+    if (onDraw)
+        onDraw();
     drawWidgets();
     glfwGetFramebufferSize(mGLFWWindow, &mFrameWidth, &mFrameHeight);
     mFrame.assign(std::size_t(mFrameWidth) * mFrameHeight * 4, 0);
@@ -89,14 +92,14 @@ void TestScreen::drawAll() {
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, mFrameWidth, mFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, mFrame.data());
     glfwSwapBuffers(mGLFWWindow);
-    ++mDrawCount;
 }
 
 void TestScreen::settle() {
     setVisible(true);
-    performLayout();
-    drawAll();
-    drawAll();
+    for (int i = 0; i < 2; ++i) {
+        performLayout();
+        drawAll();
+    }
 }
 
 std::uint8_t TestScreen::channel(int x, int y, int c) const {

@@ -2,6 +2,7 @@
 // Real windows for the toolkit tests: a private Xvfb server (started on a free display, stopped at
 // the end), the toolkit initialised once, and a test screen whose frames can be read back.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <nanogui/opengl.h>
@@ -17,11 +18,14 @@ public:
     TestScreen(int width, int height);
 
     void drawAll() override;
-    // Shows the screen, lays it out and draws twice: a window takes its size from the system
-    // window while it is drawn, after its parent has clipped it to the size it had before.
+    // Shows the screen, then lays it out and draws it twice: a window takes its size from the
+    // system window while it is drawn (after its parent has clipped it to its old size), so the
+    // second layout sees the sizes the user sees.
     void settle();
 
     int drawCount() const { return mDrawCount; }
+    // Runs inside each drawAll, before the widgets are drawn (it may throw).
+    std::function<void()> onDraw;
     // The last frame's pixel at (x, y), y from the top; RGBA.
     std::uint32_t pixel(int x, int y) const;
     std::uint8_t channel(int x, int y, int c) const;
