@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +25,12 @@ public:
             throw std::runtime_error("pipe failed");
         mPid = fork();
         if (mPid == 0) {
+            // The server ends with the test, even when the test is killed.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
@@ -56,6 +62,8 @@ public:
     void SetUp() override {
         // The toolkit scales by the desktop's pixel ratio when a desktop is named: keep it 1.
         unsetenv("XDG_CURRENT_DESKTOP");
+        // Many test programs run at once: a few rasteriser threads each are enough.
+        setenv("LP_NUM_THREADS", "2", 0);
         unsetenv("WAYLAND_DISPLAY");
         mServer = std::make_unique<XvfbServer>();
         nanogui::init();
