@@ -1,6 +1,8 @@
 #include "tests/gallery/gui_session.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -79,11 +81,27 @@ private:
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
+// Mesa unloads its DRI driver when the toolkit shuts GLFW down, and the blocks the driver still
+// holds would then look leaked to the sanitizer build's leak checker. Keeping the driver mapped
+// until the process ends keeps them reachable, without passing over any allocation of ours.
+void keepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+                dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 }  // namespace
 
 TestScreen::TestScreen(int width, int height)
     : toolkit::Screen(nanogui::Vector2i(width, height), "toolkit test", true, false, 8, 8, 24, 8,
-                      0, 4, 1) {}
+                      0, 4, 1) {
+    keepGlDriverLoaded();
+}
 
 void TestScreen::drawAll() {
     glfwMakeContextCurrent(mGLFWWindow);

@@ -142,18 +142,31 @@ TEST_F(TileTest, ReleasesOnTwoTilesWithinTheWindowActOnTheSecond) {
     EXPECT_EQ(LutImageView::pickedLut(), grid.tiles[2]);
 }
 
+// The action may rebuild the grid, destroying the tile while it runs (called here without the
+// window's dispatch, which would keep the tile alive on its own).
 TEST_F(TileTest, AnActionMayDestroyTheTile) {
     TileGrid grid(1000, 700);
     grid.addTiles(2);
+    grid.addTile({toolkit::kFolderTileMode, false});
     grid.settle();
-    for (auto* tile : grid.tiles)
-        watch(tile);
-    grid.tiles[1]->setCallback([&] { grid.newGrid(); });
-    releaseAt(grid, 1, 100);
-    releaseAt(grid, 1, 200);  // the grid and the tile are gone after this
+    // Reads its own capture after the grid is gone, as an action with state would.
+    const auto rebuild = [this, &grid, note = std::string("rebuilt")] {
+        grid.newGrid();
+        actions.push_back(note);
+    };
+    grid.tiles[2]->setCallback(rebuild);
+    EXPECT_TRUE(grid.tiles[2]->mouseButtonEvent(grid.centreOf(2), GLFW_MOUSE_BUTTON_1, false, 0));
+    EXPECT_EQ(actions, std::vector<std::string>{"rebuilt"});
+
+    grid.addTiles(2);
+    grid.settle();
+    grid.tiles[1]->setCallback(rebuild);
+    nowMs = 100;
+    EXPECT_TRUE(grid.tiles[1]->mouseButtonEvent(grid.centreOf(1), GLFW_MOUSE_BUTTON_1, false, 0));
+    nowMs = 200;
+    EXPECT_TRUE(grid.tiles[1]->mouseButtonEvent(grid.centreOf(1), GLFW_MOUSE_BUTTON_1, false, 0));
+    EXPECT_EQ(actions, (std::vector<std::string>{"rebuilt", "rebuilt"}));
     EXPECT_TRUE(grid.tiles.empty());
-    grid.addTile();
-    grid.settle();
 }
 
 TEST_F(TileTest, ANewGridStartsUnpickedUnlessATileIsMadePicked) {

@@ -130,14 +130,26 @@ TEST(ShiftButton, ReleaseOutsideTheButtonRunsNoCallback) {
     EXPECT_FALSE(form.buttons[0]->pushed());
 }
 
-// The login form takes its own button out during the click.
+// The login form takes its own button out during the click; the button keeps itself alive until
+// its click ends, whatever container it sits in (here one of the toolkit's own).
 TEST(ShiftButton, ACallbackMayRemoveItsButton) {
-    Form form;
-    toolkit::Button* button = form.buttons[2];
-    button->setCallback([&] { button->parent()->removeChild(button); });
-    form.clickButton(2);
-    EXPECT_EQ(form.buttons[0]->parent()->childCount(), 2);
-    form.screen->drawAll();
+    nanogui::ref<TestScreen> screen = new TestScreen(400, 300);
+    auto* window = new toolkit::Window(screen, "");
+    auto* holder = new nanogui::Widget(window);
+    auto* button = new toolkit::Button(holder, "Login");
+    button->setSize(Vector2i(100, 30));
+    button->setPosition(Vector2i(50, 50));
+    std::vector<std::string> calls;
+    button->setCallback([&calls, holder, button] {
+        holder->removeChild(button);
+        calls.push_back("removed");
+    });
+    screen->settle();
+    holder->setSize(Vector2i(400, 300));
+    screen->click(100, 65);
+    EXPECT_EQ(calls, std::vector<std::string>{"removed"});
+    EXPECT_EQ(holder->childCount(), 0);
+    screen->drawAll();
 }
 
 // The focus sits in the text box; Shift still reaches every button, nested or not.
