@@ -66,6 +66,8 @@ public:
         unsetenv("XDG_CURRENT_DESKTOP");
         // Many test programs run at once: a few rasteriser threads each are enough.
         setenv("LP_NUM_THREADS", "2", 0);
+        // No shader cache in the home folder, and no cache threads started behind our backs.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         unsetenv("WAYLAND_DISPLAY");
         mServer = std::make_unique<XvfbServer>();
         nanogui::init();

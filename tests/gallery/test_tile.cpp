@@ -1,6 +1,7 @@
 // The thumbnail tile in a real window: clicks through the screen's callbacks, the double-click
 // rule on a settable clock, the pick, the size from the system window, frames read back.
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ protected:
         tile->setCallbackFilePath([this](const std::string& path) { paths.push_back(path); });
     }
 
+    // A grid of count plain tiles in a 1000 x 700 window, laid out, every tile watched.
+    std::unique_ptr<TileGrid> watchedGrid(int count) {
+        auto grid = std::make_unique<TileGrid>(1000, 700);
+        grid->addTiles(count);
+        grid->settle();
+        for (auto* tile : grid->tiles)
+            watch(tile);
+        return grid;
+    }
+
     void releaseAt(TileGrid& grid, int i, int atMs) {
         nowMs = atMs;
         grid.clickTile(i);
@@ -40,11 +51,8 @@ protected:
 };
 
 TEST_F(TileTest, OnlyTheReleaseOfTheLeftButtonActs) {
-    TileGrid grid(1000, 700);
-    grid.addTiles(3);
-    grid.settle();
-    for (auto* tile : grid.tiles)
-        watch(tile);
+    auto owned = watchedGrid(3);
+    TileGrid& grid = *owned;
     LutImageView* tile = grid.tiles[0];
 
     const nanogui::Vector2i p = grid.centreOf(0);
@@ -130,11 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Gaps, DoubleClickTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TileTest, ReleasesOnTwoTilesWithinTheWindowActOnTheSecond) {
-    TileGrid grid(1000, 700);
-    grid.addTiles(3);
-    grid.settle();
-    for (auto* tile : grid.tiles)
-        watch(tile);
+    auto owned = watchedGrid(3);
+    TileGrid& grid = *owned;
     releaseAt(grid, 0, 100);
     releaseAt(grid, 2, 400);
     EXPECT_EQ(paths, (std::vector<std::string>{"/luts/0.cube", "/luts/2.cube"}));
@@ -225,14 +230,11 @@ TEST_F(TileTest, TileOutsideAWindowOnAScreenDrawsNothing) {
     EXPECT_EQ(screen->channel(10, 10, 0), screen->channel(300, 200, 0));
 }
 
-// The picked tile has a white frame five pixels wide (the stroke centred two pixels in); every tile's outer pixel ring is
-// dark, and inside it an unpicked tile shows its image.
+// The picked tile has a white frame five pixels wide (the stroke centred two pixels in); every
+// tile's outer pixel ring is dark, and inside it an unpicked tile shows its image.
 TEST_F(TileTest, FramesFollowThePickReadBack) {
-    TileGrid grid(1000, 700);
-    grid.addTiles(3);
-    grid.settle();
-    for (auto* tile : grid.tiles)
-        watch(tile);
+    auto owned = watchedGrid(3);
+    TileGrid& grid = *owned;
     releaseAt(grid, 1, 100);
     grid.screen->drawAll();
 
