@@ -1,8 +1,6 @@
 #include "tests/gallery/gui_session.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
-#include <link.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -72,10 +70,10 @@ public:
         mServer = std::make_unique<XvfbServer>();
         nanogui::init();
     }
-    void TearDown() override {
-        nanogui::shutdown();
-        mServer.reset();
-    }
+    // The toolkit stays initialised until the process ends: shutting GLFW down makes Mesa unload
+    // its DRI driver, and the blocks the driver still holds would then look leaked to the leak
+    // checker of the sanitizer build (it cannot tell whose they were once the driver is gone).
+    void TearDown() override { mServer.reset(); }
 
 private:
     std::unique_ptr<XvfbServer> mServer;
@@ -83,27 +81,12 @@ private:
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
-// Mesa unloads its DRI driver when the toolkit shuts GLFW down, and the blocks the driver still
-// holds would then look leaked to the sanitizer build's leak checker. Keeping the driver mapped
-// until the process ends keeps them reachable, without passing over any allocation of ours.
-void keepGlDriverLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
-                dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 }  // namespace
 
 TestScreen::TestScreen(int width, int height)
     : toolkit::Screen(nanogui::Vector2i(width, height), "toolkit test", true, false, 8, 8, 24, 8,
-                      0, 4, 1) {
-    keepGlDriverLoaded();
-}
+                      0, 4, 1) {}
 
 void TestScreen::drawAll() {
     glfwMakeContextCurrent(mGLFWWindow);
