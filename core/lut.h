@@ -10,12 +10,15 @@
 // buffer points into the object itself).
 class Lut {
 public:
-    // Largest edge size: 4 * N^3 floats must stay addressable by a 32-bit signed integer.
-    static constexpr int kMaxDimSize = 812;
+    // Largest edge size a LUT file or downloaded blob may declare. Real LUTs stop at 129; a table
+    // of 256 (256 MiB) is the most that a file someone else wrote may make us allocate.
+    static constexpr int kMaxDimSize = 256;
 
     // A zero-filled table of 4 * dimSize^3 floats for a new Lut; null when dimSize is outside
     // 1..kMaxDimSize or the memory cannot be had. Never throws.
     static std::shared_ptr<float[]> allocateTable(int dimSize);
+    // The same with a limit of the caller's own (the effect's flat records keep larger tables).
+    static std::shared_ptr<float[]> allocateTable(int dimSize, int maxDimSize);
 
     Lut();  // empty: not loaded, no table, range 0..1, size 0, name ""
     // Takes shared ownership of a table of 4 * dimSize^3 floats.
