@@ -6,8 +6,6 @@
 #include <io.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-
 #include "platform/windows/text_conversion.h"
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
@@ -38,25 +36,4 @@ UniqueFd openRegularFile(const std::string& path) {
     struct _stat64 info {};
     if (!file.valid() || _fstat64(file.get(), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return UniqueFd();
     return file;
-}
-
-bool readToOpenedSize(int fd, std::string& bytes) {
-    struct _stat64 info {};
-    if (_fstat64(fd, &info) != 0) return false;
-    const long long position = _lseeki64(fd, 0, SEEK_CUR);
-    const long long left = info.st_size - (position > 0 ? position : 0);
-    if (left <= 0) return true;
-    const size_t start = bytes.size();
-    bytes.resize(start + static_cast<size_t>(left));
-    size_t done = 0;
-    bool ok = true;
-    while (done < static_cast<size_t>(left)) {
-        const unsigned chunk = static_cast<unsigned>(std::min<size_t>(static_cast<size_t>(left) - done, 1u << 30));
-        const int n = _read(fd, &bytes[start + done], chunk);
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    bytes.resize(start + done);
-    return ok;
 }
