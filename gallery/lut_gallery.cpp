@@ -1,0 +1,242 @@
+// The session: the object's data, the scaled frame, start with its window and toolbar, the modal
+// run, stop, and the delivery of a still-picked tile after the window has closed.
+#include "gallery/lut_gallery.h"
+
+#include <nanogui/button.h>
+#include <nanogui/label.h>
+#include <nanogui/layout.h>
+#include <nanogui/screen.h>
+#include <nanogui/textbox.h>
+#include <nanogui/window.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "bridge/message_box.h"
+#include "bridge/preferences.h"
+#include "core/path_utils.h"
+#include "gallery/images.h"
+#include "gallery/toolkit/draw_loop.h"
+#include "gallery/toolkit/shift_button.h"
+#include "gallery/toolkit/text_box.h"
+#include "gallery/toolkit/window.h"
+#include "online/online_api.h"
+
+namespace {
+
+constexpr int kScreenWidth = 1000;
+constexpr int kScreenHeight = 700;
+constexpr int kIconUp = 0xF114;
+constexpr int kIconFolder = 0xF1A9;
+constexpr int kIconPresets = 0xF1C3;
+constexpr int kIconFavorite = 0xF257;
+constexpr int kIconOnline = 0xF204;
+constexpr int kIconLogin = 0xF1EB;
+
+// nanogui::init at each opening and nanogui::shutdown when the session ends, thrown out or not.
+class ToolkitSession {
+public:
+    ToolkitSession() { nanogui::init(); }
+    ~ToolkitSession() { nanogui::shutdown(); }
+    ToolkitSession(const ToolkitSession&) = delete;
+    ToolkitSession& operator=(const ToolkitSession&) = delete;
+};
+
+}  // namespace
+
+LutGallery::LutGallery(FileCallback fileCallback, OnlineCallback onlineCallback)
+    : api(std::make_unique<OnlineAPI>()),
+      fileCallback(std::move(fileCallback)),
+      onlineCallback(std::move(onlineCallback)) {}
+
+LutGallery::~LutGallery() = default;
+
+void LutGallery::updateImage(const void* pixels, int width, int height, int channels, int depth) {
+    if (!pixels || width <= 0 || height <= 0 || channels < 3 || channels > 4) return;
+    const ThumbSize size = thumbSizeFor(width, height);
+    if (size.width <= 0 || size.height <= 0) return;
+    const size_t count = static_cast<size_t>(size.width) * size.height;
+    thumbnailBytes.clear();
+    thumbnailFloats.clear();
+    if (depth == 16) {
+        thumbnailFloats.resize(count * channels);
+        resizeImage(static_cast<const float*>(pixels), thumbnailFloats.data(), width, height, size.width,
+                    size.height, channels);
+    } else {
+        if (depth != channels) return;  // 8-bit pixels are `channels` bytes each
+        thumbnailBytes.resize(count * depth);
+        resizeImage(static_cast<const unsigned char*>(pixels), thumbnailBytes.data(), width, height, size.width,
+                    size.height, channels);
+    }
+    thumbWidth = size.width;
+    thumbHeight = size.height;
+    this->channels = channels;
+    this->depth = depth;
+    folderTile.assign(count * 4, 0);
+    AddBorders(folderIcon().data(), folderTile.data(), kFolderIconSize, kFolderIconSize, thumbWidth, thumbHeight,
+               false);
+}
+
+void LutGallery::start(std::string path, void* parentWindow) {
+    startPath = path;
+    callback("LUTManager: start()");
+    if (running) {
+        callback("LUTManager: busy - exiting");
+        return;
+    }
+    running = true;
+    ready = false;
+    try {
+        ToolkitSession toolkit;
+        // Whatever way start ends, the system window closes before the toolkit shuts down.
+        struct ScreenCloser {
+            LutGallery* self;
+            ~ScreenCloser() { self->releaseScreen(); }
+        } closer{this};
+        callback("LUTManager: Creating LUT Manager screen");
+        try {
+            screen = new nanogui::Screen(nanogui::Vector2i(kScreenWidth, kScreenHeight), "LUT Manager", true, false,
+                                         8, 8, 24, 8, 0, 4, 1);
+            screen->incRef();
+        } catch (...) {
+            showMessage("Exception", "KolvaneOFX: Exception in new Screen");
+            running = false, ready = true;
+            return;
+        }
+        try {
+            window = new GalleryWindow(screen, "");
+            window->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Minimum, 5, 5));
+            window->setPosition(nanogui::Vector2i(0, 0));
+            window->setSize(screen->size());
+        } catch (...) {
+            showMessage("Exception", "KolvaneOFX: Failed to create Window");
+            running = false, ready = true;
+            return;
+        }
+        callback("LUTManager: getCurrentFolderAndFilePaths");
+        location = getCurrentFolderAndFilePaths(startPath, false);
+        onlineMode = !ends_with(location[1], ".3dl") && !ends_with(location[1], ".cube");
+        if (onlineMode) location[2] = "/";
+        previousFolder.clear();
+        buildToolbar();
+        callback("LUTManager: Choose folder");
+        choseFolder();
+        ready = true;
+        callback("LUTManager: Running mainloop");
+        runModal();
+        releaseScreen();
+    } catch (...) {
+        callback("LUTManager: Exception in LUTManager.start");
+        showMessage("Exception", "KolvaneOFX: Failed to LUTManager.start");
+        running = false, ready = true;
+        return;
+    }
+    try {
+        deliverSelection();
+    } catch (...) {
+        callback("LUTManager: Exception in LUTManager.start");
+        showMessage("Exception", "KolvaneOFX: Failed to LUTManager.start");
+    }
+    running = false;
+    ready = true;
+}
+
+void LutGallery::buildToolbar() {
+    using namespace nanogui;
+    Widget* toolbar = new Widget(window);
+    toolbar->setLayout(new BoxLayout(Orientation::Horizontal, Alignment::Middle, 10, 10));
+    upButton = new ShiftButton(toolbar, "", kIconUp);
+    upButton->setFixedWidth(50);
+    upButton->setCallback([this] { goUp(); });
+    pathBox = new MaskedTextBox(toolbar, "", false);
+    pathBox->setEnabled(false);
+    pathBox->setFixedWidth(500);
+    folderButton = new ShiftButton(toolbar, "", kIconFolder);
+    folderButton->setCallback([this] { pickFolder(); });
+    const std::string presets = getPresetsPath();
+    if (!presets.empty()) {
+        homeButton = new ShiftButton(toolbar, "", kIconPresets);
+        homeButton->setCallback([this, presets] { openPresets(presets); });
+    }
+    auto* favorite = new ShiftButton(toolbar, "", kIconFavorite);
+    favorite->setCallback([this] { openFavorite(); });
+    favorite->setShiftCallback([this] { setFavorite(); });
+    favoriteButton = favorite;
+    onlineButton = new ShiftButton(toolbar, "", kIconOnline);
+    onlineButton->setCallback([this] { openOnline(); });
+    loginButton = new ShiftButton(toolbar, "", kIconLogin);
+    loginButton->setCallback([this] { loginForm(); });
+    userLabel = new Label(toolbar, "", "sans");
+}
+
+// The macOS build's modal session without Cocoa: each turn handles the pending window events once
+// and draws once, without waiting; the run ends when a drawing pass finds the window closing.
+void LutGallery::runModal() {
+    do {
+        glfwPollEvents();
+    } while (nanogui::drawall());
+}
+
+void LutGallery::releaseScreen() {
+    if (!screen) return;
+    nanogui::Screen* closing = screen;
+    screen = nullptr;
+    window = nullptr;
+    progressSlider = nullptr;
+    loadingLabel = nullptr;
+    pathBox = nullptr;
+    loadingPanel = nullptr;
+    upButton = folderButton = homeButton = favoriteButton = onlineButton = loginButton = nullptr;
+    userLabel = nullptr;
+    closing->decRef();
+}
+
+void LutGallery::stop() {
+    if (screen) {
+        try {
+            glfwSetWindowShouldClose(screen->glfwWindow(), 1);
+        } catch (...) {
+            showMessage("Exception", "KolvaneFX exception in stop");
+            return;
+        }
+    }
+    std::vector<unsigned char>().swap(thumbnailBytes);
+    std::vector<float>().swap(thumbnailFloats);
+    std::vector<unsigned char>().swap(folderTile);
+}
+
+bool LutGallery::isRunning() {
+    if (!screen) running = false;
+    return running;
+}
+
+bool LutGallery::splitOnlineKey(const std::string& key, std::string* name, int* id) {
+    const size_t colon = key.rfind(':');
+    if (colon == std::string::npos) return false;
+    *name = key.substr(0, colon);
+    *id = std::stoi(key.substr(colon + 1));  // text that is no number throws
+    return true;
+}
+
+std::string LutGallery::onlineTitle(const std::string& name) const {
+    return location[0].empty() ? name : location[0] + location[2] + name;
+}
+
+void LutGallery::deliverOnline(const std::string& name, int id) {
+    const std::string presetBytes = api->downloadLutPreset(id);
+    std::vector<unsigned char> preset(presetBytes.begin(), presetBytes.end());
+    if (!onlineCallback) return;
+    Lut lut = api->downloadLut(id);
+    onlineCallback(lut, onlineTitle(name), preset);
+}
+
+void LutGallery::deliverSelection() {
+    if (selection.empty()) return;
+    if (onlineMode) {
+        std::string name;
+        int id = 0;
+        if (splitOnlineKey(selection, &name, &id)) deliverOnline(name, id);
+    } else if (fileCallback) {
+        fileCallback(selection);
+    }
+}
