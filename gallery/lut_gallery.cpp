@@ -3,6 +3,7 @@
 #include "gallery/lut_gallery.h"
 
 #include <nanogui/button.h>
+#include <nanogui/opengl.h>
 #include <nanogui/label.h>
 #include <nanogui/layout.h>
 #include <nanogui/screen.h>
@@ -16,9 +17,12 @@
 #include "bridge/preferences.h"
 #include "core/path_utils.h"
 #include "gallery/images.h"
+#include "gallery/toolkit/button.h"
 #include "gallery/toolkit/draw_loop.h"
-#include "gallery/toolkit/shift_button.h"
+#include "gallery/toolkit/label.h"
+#include "gallery/toolkit/screen.h"
 #include "gallery/toolkit/text_box.h"
+#include "gallery/toolkit/widget.h"
 #include "gallery/toolkit/window.h"
 #include "online/online_api.h"
 
@@ -95,7 +99,7 @@ void LutGallery::start(std::string path, void* parentWindow) {
         } closer{this};
         callback("LUTManager: Creating LUT Manager screen");
         try {
-            screen = new nanogui::Screen(nanogui::Vector2i(kScreenWidth, kScreenHeight), "LUT Manager", true, false,
+            screen = new toolkit::Screen(nanogui::Vector2i(kScreenWidth, kScreenHeight), "LUT Manager", true, false,
                                          8, 8, 24, 8, 0, 4, 1);
             screen->incRef();
         } catch (...) {
@@ -104,7 +108,7 @@ void LutGallery::start(std::string path, void* parentWindow) {
             return;
         }
         try {
-            window = new GalleryWindow(screen, "");
+            window = new toolkit::Window(screen, "");
             window->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Minimum, 5, 5));
             window->setPosition(nanogui::Vector2i(0, 0));
             window->setSize(screen->size());
@@ -143,30 +147,37 @@ void LutGallery::start(std::string path, void* parentWindow) {
 
 void LutGallery::buildToolbar() {
     using namespace nanogui;
-    Widget* toolbar = new Widget(window);
+    Widget* toolbar = new toolkit::Widget(window);
     toolbar->setLayout(new BoxLayout(Orientation::Horizontal, Alignment::Middle, 10, 10));
-    upButton = new ShiftButton(toolbar, "", kIconUp);
+    upButton = new toolkit::Button(toolbar, "", kIconUp);
     upButton->setFixedWidth(50);
     upButton->setCallback([this] { goUp(); });
-    pathBox = new MaskedTextBox(toolbar, "", false);
+    pathBox = new toolkit::TextBox(toolbar, "", false);
     pathBox->setEnabled(false);
     pathBox->setFixedWidth(500);
-    folderButton = new ShiftButton(toolbar, "", kIconFolder);
+    folderButton = new toolkit::Button(toolbar, "", kIconFolder);
     folderButton->setCallback([this] { pickFolder(); });
     const std::string presets = getPresetsPath();
     if (!presets.empty()) {
-        homeButton = new ShiftButton(toolbar, "", kIconPresets);
+        homeButton = new toolkit::Button(toolbar, "", kIconPresets);
         homeButton->setCallback([this, presets] { openPresets(presets); });
     }
-    auto* favorite = new ShiftButton(toolbar, "", kIconFavorite);
+    auto* favorite = new toolkit::Button(toolbar, "", kIconFavorite);
     favorite->setCallback([this] { openFavorite(); });
     favorite->setShiftCallback([this] { setFavorite(); });
     favoriteButton = favorite;
-    onlineButton = new ShiftButton(toolbar, "", kIconOnline);
+    onlineButton = new toolkit::Button(toolbar, "", kIconOnline);
     onlineButton->setCallback([this] { openOnline(); });
-    loginButton = new ShiftButton(toolbar, "", kIconLogin);
-    loginButton->setCallback([this] { loginForm(); });
-    userLabel = new Label(toolbar, "", "sans");
+    loginButton = new toolkit::Button(toolbar, "", kIconLogin);
+    // An error of the panel is dropped like those of the other actions: it must not cross the
+    // window system's event handling.
+    loginButton->setCallback([this] {
+        try {
+            loginForm();
+        } catch (...) {
+        }
+    });
+    userLabel = new toolkit::Label(toolbar, "", "sans");
 }
 
 // The macOS build's modal session without Cocoa: each turn handles the pending window events once
@@ -174,7 +185,7 @@ void LutGallery::buildToolbar() {
 void LutGallery::runModal() {
     do {
         glfwPollEvents();
-    } while (nanogui::drawall());
+    } while (toolkit::drawall());
 }
 
 void LutGallery::releaseScreen() {
@@ -223,8 +234,8 @@ std::string LutGallery::onlineTitle(const std::string& name) const {
 }
 
 void LutGallery::deliverOnline(const std::string& name, int id) {
-    const std::string presetBytes = api->downloadLutPreset(id);
-    std::vector<unsigned char> preset(presetBytes.begin(), presetBytes.end());
+    const MemoryStruct presetBytes = api->downloadLutPreset(id);
+    std::vector<unsigned char> preset(presetBytes.memory, presetBytes.memory + presetBytes.size);
     if (!onlineCallback) return;
     Lut lut = api->downloadLut(id);
     onlineCallback(lut, onlineTitle(name), preset);
