@@ -1,6 +1,6 @@
 #include "gallery/toolkit/label.h"
 
-#include <nanovg.h>
+#include <nanogui/opengl.h>
 
 namespace toolkit {
 

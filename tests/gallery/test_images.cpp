@@ -13,6 +13,8 @@ struct SizeCase {
     int width, height, thumbWidth, thumbHeight;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
 class ThumbSizes : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(ThumbSizes, FollowTheSinglePrecisionFactor) {

@@ -89,7 +89,7 @@ protected:
         oldPath_ = old ? old : "";
         record_ = bin_.path() + "/record.txt";
         bin_.file("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + record_ + ".part'\nmv '" + record_ +
-                                  ".part' '" + record_ + "'\nsleep 2\n");
+                                  ".part' '" + record_ + "'\nsleep 1\n");
         ::chmod((bin_.path() + "/xdg-open").c_str(), 0700);
         ::setenv("PATH", (bin_.path() + ":/usr/bin:/bin").c_str(), 1);
     }

@@ -57,6 +57,8 @@ struct DeepCase {
     std::vector<unsigned char> expected;
 };
 
+void PrintTo(const DeepCase& c, std::ostream* os) { *os << c.name; }
+
 class SixteenBit : public ::testing::TestWithParam<DeepCase> {};
 
 TEST_P(SixteenBit, HostWhiteIs255Truncated) {
