@@ -117,11 +117,14 @@ protected:
 
     // Clicks (count times) in the middle of tile index of the grid of a 1000 x 700 window: tiles
     // of a 640 x 360 frame are 318 x 179 with their caption below, three to a row.
+    // The window takes its events once per drawn frame, and the tile times a double-click when it
+    // handles the release: the clicks are far enough apart to land in different frames even on a
+    // loaded machine, and well inside the double-click interval.
     void clickTile(const std::string& window, int index, int count) {
         const int x = 12 + 159 + (index % 3) * 327;
         const int y = 66 + 90 + (index / 3) * 199;
         run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-            " click --repeat " + std::to_string(count) + " --delay 150 1");
+            " click --repeat " + std::to_string(count) + " --delay 400 1");
     }
 
     int waitFxhost() {
