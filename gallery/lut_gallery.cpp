@@ -37,15 +37,6 @@ constexpr int kIconFavorite = 0xF257;
 constexpr int kIconOnline = 0xF204;
 constexpr int kIconLogin = 0xF1EB;
 
-// nanogui::init at each opening and nanogui::shutdown when the session ends, thrown out or not.
-class ToolkitSession {
-public:
-    ToolkitSession() { nanogui::init(); }
-    ~ToolkitSession() { nanogui::shutdown(); }
-    ToolkitSession(const ToolkitSession&) = delete;
-    ToolkitSession& operator=(const ToolkitSession&) = delete;
-};
-
 }  // namespace
 
 LutGallery::LutGallery(FileCallback fileCallback, OnlineCallback onlineCallback)
@@ -88,61 +79,72 @@ void LutGallery::start(std::string path, void* parentWindow) {
         callback("LUTManager: busy - exiting");
         return;
     }
-    running = true;
-    ready = false;
     try {
-        ToolkitSession toolkit;
-        // Whatever way start ends, the system window closes before the toolkit shuts down.
-        struct ScreenCloser {
-            LutGallery* self;
-            ~ScreenCloser() { self->releaseScreen(); }
-        } closer{this};
-        callback("LUTManager: Creating LUT Manager screen");
-        try {
-            screen = new toolkit::Screen(nanogui::Vector2i(kScreenWidth, kScreenHeight), "LUT Manager", true, false,
-                                         8, 8, 24, 8, 0, 4, 1);
-            screen->incRef();
-        } catch (...) {
-            showMessage("Exception", "KolvaneOFX: Exception in new Screen");
-            running = false, ready = true;
-            return;
-        }
-        try {
-            window = new toolkit::Window(screen, "");
-            window->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Minimum, 5, 5));
-            window->setPosition(nanogui::Vector2i(0, 0));
-            window->setSize(screen->size());
-        } catch (...) {
-            showMessage("Exception", "KolvaneOFX: Failed to create Window");
-            running = false, ready = true;
-            return;
-        }
-        callback("LUTManager: getCurrentFolderAndFilePaths");
-        location = getCurrentFolderAndFilePaths(startPath, false);
-        onlineMode = !ends_with(location[1], ".3dl") && !ends_with(location[1], ".cube");
-        if (onlineMode) location[2] = "/";
-        previousFolder.clear();
-        buildToolbar();
-        callback("LUTManager: Choose folder");
-        choseFolder();
-        ready = true;
+        if (!open(path)) return;
         callback("LUTManager: Running mainloop");
         runModal();
-        releaseScreen();
+        finish();
     } catch (...) {
         callback("LUTManager: Exception in LUTManager.start");
         showMessage("Exception", "KolvaneOFX: Failed to LUTManager.start");
+        // Whatever way start ends, the system window closes and the toolkit shuts down.
+        closeWindow();
+        running = false;
+        ready = true;
+    }
+}
+
+bool LutGallery::open(const std::string& path) {
+    startPath = path;
+    running = true;
+    ready = false;
+    nanogui::init();
+    toolkitUp = true;
+    callback("LUTManager: Creating LUT Manager screen");
+    try {
+        screen = new toolkit::Screen(nanogui::Vector2i(kScreenWidth, kScreenHeight), "LUT Manager", true, false, 8, 8,
+                                     24, 8, 0, 4, 1);
+        screen->incRef();
+    } catch (...) {
+        showMessage("Exception", "KolvaneOFX: Exception in new Screen");
+        closeWindow();
         running = false, ready = true;
-        return;
+        return false;
     }
     try {
-        deliverSelection();
+        window = new toolkit::Window(screen, "");
+        window->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Minimum, 5, 5));
+        window->setPosition(nanogui::Vector2i(0, 0));
+        window->setSize(screen->size());
     } catch (...) {
-        callback("LUTManager: Exception in LUTManager.start");
-        showMessage("Exception", "KolvaneOFX: Failed to LUTManager.start");
+        showMessage("Exception", "KolvaneOFX: Failed to create Window");
+        closeWindow();
+        running = false, ready = true;
+        return false;
     }
+    callback("LUTManager: getCurrentFolderAndFilePaths");
+    location = getCurrentFolderAndFilePaths(startPath, false);
+    onlineMode = !ends_with(location[1], ".3dl") && !ends_with(location[1], ".cube");
+    if (onlineMode) location[2] = "/";
+    previousFolder.clear();
+    buildToolbar();
+    callback("LUTManager: Choose folder");
+    choseFolder();
+    ready = true;
+    return true;
+}
+
+void LutGallery::finish() {
+    closeWindow();
+    deliverSelection();
     running = false;
     ready = true;
+}
+
+void LutGallery::closeWindow() {
+    releaseScreen();
+    if (toolkitUp) nanogui::shutdown();
+    toolkitUp = false;
 }
 
 void LutGallery::buildToolbar() {

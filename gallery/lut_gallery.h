@@ -42,6 +42,15 @@ public:
     // closes, then delivers a still-picked tile through the callbacks. Returns at once when busy.
     void start(std::string path, void* parentWindow);
 
+    // The steps of start, for tests that drive an open window themselves: open (the window with
+    // its first grid; false when it could not be made), then finish (closes the window, shuts the
+    // toolkit down and delivers a still-picked tile).
+    bool open(const std::string& path);
+    void finish();
+
+    // The macOS build's modal session without Cocoa: until the window closes.
+    void runModal();
+
     // Asks the window to close at the next turn of its run and releases the scaled frame.
     void stop();
     bool isRunning();
@@ -87,9 +96,9 @@ public:
 
 private:
     void buildToolbar();
-    void runModal();
     void deliverSelection();
     void releaseScreen();
+    void closeWindow();
     // The key's name and number after its last ':' (an online LUT key); false without a number.
     static bool splitOnlineKey(const std::string& key, std::string* name, int* id);
     // The shown folder, the separator and name: the title an online LUT is stored under.
@@ -126,6 +135,7 @@ private:
     std::vector<unsigned char> thumbnailBytes;
     std::vector<float> thumbnailFloats;
     bool running = false;
+    bool toolkitUp = false;  // nanogui::init done and not yet shut down
     bool ready = true;
     std::vector<unsigned char> folderTile;  // thumbWidth x thumbHeight RGBA, the folder icon centred
 };
