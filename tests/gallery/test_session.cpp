@@ -9,6 +9,7 @@
 #include <nanogui/label.h>
 #include <nanogui/opengl.h>
 #include <nanogui/screen.h>
+#include <nanogui/button.h>
 #include <nanogui/textbox.h>
 #include <nanogui/window.h>
 
@@ -31,6 +32,8 @@
 #include "gallery/toolkit/draw_loop.h"
 #include "gallery/toolkit/lut_image_view.h"
 #include "gallery/toolkit/scroll_panel.h"
+#include "gallery/toolkit/text_box.h"
+#include "gallery/toolkit/widget.h"
 #include "platform/dialog_hooks.h"
 #include "plugin/lut_actions.h"
 #include "plugin/lut_manager.h"
@@ -486,6 +489,238 @@ TEST_F(Session, ChooseAndStepButtonsDoNothingWhileTheWindowRuns) {
     data.gallery->finish();
     EXPECT_FALSE(lutManagerRunning(&data));
     // Setdown releases the window object with the record.
+}
+
+
+// ---- the online library (the loopback service) ----------------------------------------------
+
+class OnlineSession : public Session {
+protected:
+    static void SetUpTestSuite() { service_ = new onlinetest::LibraryService(); }
+    static void TearDownTestSuite() {
+        delete service_;
+        service_ = nullptr;
+    }
+    static onlinetest::LibraryService* service_;
+};
+onlinetest::LibraryService* OnlineSession::service_ = nullptr;
+
+std::vector<unsigned char> textureBytes(nanogui::LutImageView* tile, int w, int h) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+    glBindTexture(GL_TEXTURE_2D, tile->texture());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+TEST_F(OnlineSession, RootGridKeysModesCaptionsAndPictures) {
+    open("");
+    const std::vector<Tile> tiles = tilesOf(*gallery_);
+    struct Expected {
+        const char* key;
+        int mode;
+        const char* caption;
+    };
+    const std::vector<Expected> expected{{"My Looks:My Looks", 2, "My Look"},
+                                         {"Shop:https://127.0.0.1/shop", -2, "Shop"},
+                                         {"Root One:1", 1, "Root One"},
+                                         {"Kodak:Film Looks/Kodak", 2, "Koda"},
+                                         {"Root Two:2", 1, "Root Two"},
+                                         {"Root Three:3", 1, "Root Three"}};
+    ASSERT_EQ(tiles.size(), expected.size());
+    const int w = gallery_->getThumbWidth(), h = gallery_->getThumbHeight();
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        EXPECT_EQ(tiles[i].view->getPath(), expected[i].key);
+        EXPECT_EQ(tiles[i].view->getMode(), expected[i].mode);
+        EXPECT_EQ(tiles[i].caption, expected[i].caption);
+        EXPECT_FALSE(tiles[i].view->isPicked());
+        const std::vector<unsigned char> pixels = textureBytes(tiles[i].view, w, h);
+        const unsigned char* middle = &pixels[(static_cast<size_t>(h / 2) * w + w / 2) * 4];
+        if (expected[i].mode == 1) {
+            // A one-colour LUT colours every pixel of the frame alike.
+            const onlinetest::Rgb8 c = onlinetest::lutColour(std::stoi(std::string(expected[i].key).substr(
+                std::string(expected[i].key).rfind(':') + 1)));
+            EXPECT_NEAR(middle[0], c.r, 1);
+            EXPECT_NEAR(middle[1], c.g, 1);
+            EXPECT_NEAR(middle[2], c.b, 1);
+            EXPECT_NEAR(pixels[0], c.r, 1);
+        } else if (i == 0 || i == 3) {
+            // The folder's icon (a 4 x 3 PNG) in the middle of a transparent tile.
+            EXPECT_EQ(std::vector<unsigned char>(middle, middle + 4), (std::vector<unsigned char>{200, 40, 10, 255}));
+            EXPECT_EQ(pixels[3], 0);
+        } else {
+            // No icon: the plain folder picture.
+            EXPECT_EQ(pixels, gallery_->getFolderTile());
+        }
+    }
+}
+
+TEST_F(OnlineSession, OnlineTitlePicksItsTileAndClosingDeliversThePickedLut) {
+    open("My Looks/Warm");
+    EXPECT_TRUE(gallery_->isOnlineMode());
+    EXPECT_EQ(gallery_->getLocation()[0], "My Looks");
+    int picked = 0;
+    for (const Tile& t : tilesOf(*gallery_))
+        if (t.view->isPicked()) {
+            ++picked;
+            EXPECT_EQ(t.view->getPath(), "Warm:10");
+        }
+    EXPECT_EQ(picked, 1);
+    gallery_->tileSelected("Co:ol:11");  // the name may hold ':'; the id follows the last one
+    gallery_->finish();
+    ASSERT_EQ(received_.online.size(), 1u);
+    EXPECT_EQ(received_.online[0].title, "My Looks/Co:ol");
+    EXPECT_EQ(received_.online[0].lut.getDimSize(), 2);
+    const std::string preset = "PRESET-11";
+    EXPECT_EQ(std::string(received_.online[0].preset.begin(), received_.online[0].preset.begin() + preset.size()),
+              preset);
+}
+
+TEST_F(OnlineSession, OnlineLutTilesAndLinks) {
+    open("");
+    auto& location = const_cast<std::vector<std::string>&>(gallery_->getLocation());
+    location[0] = "Film/Kodak";
+    gallery_->tileActivated(makeTile(*gallery_, "Warm:Cool:10", 1));
+    ASSERT_EQ(received_.online.size(), 1u);
+    EXPECT_EQ(received_.online[0].title, "Film/Kodak/Warm:Cool");
+    const onlinetest::Rgb8 c = onlinetest::lutColour(10);
+    EXPECT_NEAR(received_.online[0].lut.getData()[0] * 255.0f, c.r, 1.0f);
+    location[0] = "";
+    gallery_->tileActivated(makeTile(*gallery_, "Neutral:12x", 1));
+    ASSERT_EQ(received_.online.size(), 2u);
+    EXPECT_EQ(received_.online[1].title, "Neutral");
+    for (const char* key : {"Warm:", "Warm:abc", "no colon", "Big:99999999999"})
+        gallery_->tileActivated(makeTile(*gallery_, key, 1));
+    EXPECT_EQ(received_.online.size(), 2u);
+    EXPECT_TRUE(gallery_->isRunning());
+
+    // A link opens "http:" and what follows the key's last ':' in the browser.
+    Scratch bin;
+    const std::string record = bin.path + "/record.txt";
+    std::ofstream(bin.path + "/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record << ".part'\nmv '"
+                                          << record << ".part' '" << record << "'\n";
+    ::chmod((bin.path + "/xdg-open").c_str(), 0700);
+    const std::string oldPath = std::getenv("PATH");
+    ::setenv("PATH", (bin.path + ":/usr/bin:/bin").c_str(), 1);
+    gallery_->tileActivated(makeTile(*gallery_, "Shop:https://127.0.0.1/shop?a=1&b=2", -2));
+    ::setenv("PATH", oldPath.c_str(), 1);
+    std::string opened;
+    for (int i = 0; i < 300 && opened.empty(); ++i) {
+        std::ifstream in(record);
+        std::getline(in, opened);
+        if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(opened, "http://127.0.0.1/shop?a=1&b=2");
+    EXPECT_EQ(gallery_->getLocation()[0], "");
+}
+
+// ---- the login form ---------------------------------------------------------------------------
+
+template <typename T>
+void collect(nanogui::Widget* w, std::vector<T*>& out) {
+    if (auto* t = dynamic_cast<T*>(w)) out.push_back(t);
+    for (nanogui::Widget* child : w->children()) collect(child, out);
+}
+
+struct Form {
+    std::vector<nanogui::TextBox*> boxes;
+    std::vector<nanogui::Button*> buttons;
+    std::vector<nanogui::Label*> labels;
+};
+
+Form formOf(LutGallery& gallery) {
+    Form f;
+    nanogui::Window* window = gallery.getWindow();
+    for (int i = 1; i < window->childCount(); ++i) {
+        collect(window->childAt(i), f.boxes);
+        collect(window->childAt(i), f.buttons);
+        collect(window->childAt(i), f.labels);
+    }
+    return f;
+}
+
+std::string toolbarAccount(LutGallery& gallery) {
+    std::vector<nanogui::Label*> labels;
+    collect(gallery.getWindow()->childAt(0), labels);
+    return labels.empty() ? "" : labels.back()->caption();
+}
+
+// The form's whole road in one process: the remembered attempt lives as long as the process.
+TEST_F(OnlineSession, LoginFormAttemptsSuccessAndExit) {
+    open("");
+    gallery_->loginForm();
+    Form f = formOf(*gallery_);
+    ASSERT_EQ(f.boxes.size(), 2u);
+    ASSERT_EQ(f.buttons.size(), 1u);
+    EXPECT_EQ(f.buttons[0]->caption(), "Login");
+    EXPECT_FALSE(dynamic_cast<toolkit::TextBox*>(f.boxes[0])->masked());
+    EXPECT_TRUE(dynamic_cast<toolkit::TextBox*>(f.boxes[1])->masked());
+    nanogui::Label* error = f.labels.back();
+    EXPECT_EQ(error->fontSize(), 21);
+    const size_t logins = service_->count("/lutlogin.php");
+
+    // The first press with both boxes empty matches the initial failed attempt: nothing is sent.
+    f.buttons[0]->callback()();
+    EXPECT_EQ(error->caption(), "Error message: Incorrect E-Mail or Password");
+    EXPECT_EQ(service_->count("/lutlogin.php"), logins);
+
+    f.boxes[0]->setValue("ann@example.com");
+    f.boxes[1]->setValue("wrong");
+    f.buttons[0]->callback()();
+    EXPECT_EQ(error->caption(), "Error: Incorrect Password!");
+    EXPECT_EQ(service_->count("/lutlogin.php"), logins + 1);
+    f.buttons[0]->callback()();  // the same failing input is not sent again
+    EXPECT_EQ(error->caption(), "Error: Incorrect Password!");
+    EXPECT_EQ(service_->count("/lutlogin.php"), logins + 1);
+
+    // The remembered attempt outlives the window.
+    gallery_->finish();
+    makeGallery();
+    open("");
+    gallery_->loginForm();
+    f = formOf(*gallery_);
+    f.boxes[0]->setValue("ann@example.com");
+    f.boxes[1]->setValue("wrong");
+    f.buttons[0]->callback()();
+    EXPECT_EQ(service_->count("/lutlogin.php"), logins + 1);
+
+    f.boxes[1]->setValue("pa ss&#+=");
+    f.buttons[0]->callback()();
+    EXPECT_EQ(service_->count("/lutlogin.php"), logins + 2);
+    EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"ann@example.com", "pa ss&#+="}));
+    EXPECT_EQ(toolbarAccount(*gallery_), "E-mail: ann@example.com");
+    f = formOf(*gallery_);
+    ASSERT_EQ(f.buttons.size(), 1u);
+    EXPECT_EQ(f.buttons[0]->caption(), "Exit");
+    EXPECT_TRUE(f.boxes.empty());
+    EXPECT_EQ(f.labels[0]->caption(), "E-Mail: ann@example.com");
+
+    f.buttons[0]->callback()();  // Exit: guest, the saved login forgotten, the form again
+    EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(toolbarAccount(*gallery_), "E-mail: Guest");
+    f = formOf(*gallery_);
+    EXPECT_EQ(f.boxes.size(), 2u);
+    EXPECT_EQ(service_->count("/lutlogin.php"), logins + 2);
+
+    // Code 0 counts as success: saved, and the rebuilt panel signs in with it once more.
+    f.boxes[0]->setValue("zero@test");
+    f.boxes[1]->setValue("x");
+    f.buttons[0]->callback()();
+    EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"zero@test", "x"}));
+    EXPECT_EQ(service_->count("/lutlogin.php"), logins + 4);
+    EXPECT_EQ(formOf(*gallery_).boxes.size(), 2u);
+}
+
+// A saved login signs the new window's client in before the listing and the panel.
+TEST_F(OnlineSession, SavedLoginSignsInWithoutTyping) {
+    saveLoginPassword("bob@example.com", "hunter2");
+    makeGallery();
+    open("");
+    EXPECT_EQ(toolbarAccount(*gallery_), "Email: bob@example.com");
+    gallery_->loginForm();
+    Form f = formOf(*gallery_);
+    ASSERT_EQ(f.buttons.size(), 1u);
+    EXPECT_EQ(f.buttons[0]->caption(), "Exit");
 }
 
 }  // namespace
