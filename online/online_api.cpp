@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <climits>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 

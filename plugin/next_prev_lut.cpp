@@ -1,7 +1,7 @@
 // "Next LUT" and "Previous LUT": step the instance to the neighbouring LUT of the folder that holds
 // its current one, a local folder (the name is a .cube or .3dl path) or an online library folder.
 #include "core/path_utils.h"
-#include "platform/folder_listing.h"
+#include "platform/lut_folders.h"
 #include "plugin/instance_record.h"
 #include "plugin/lut_actions.h"
 #include "plugin/lut_change.h"

@@ -1,6 +1,6 @@
 // The POSIX listing: directory order as readdir gives it, no sorting; every name holding ".cube" or
 // ".3dl" (letter case significant), hidden names left out. Entries are not tested for being files.
-#include "platform/folder_listing.h"
+#include "platform/lut_folders.h"
 
 #include <dirent.h>
 
@@ -14,7 +14,7 @@ struct DirCloser {
 
 }  // namespace
 
-std::vector<std::string> findFilters(const std::string& folder) {
+std::vector<std::string> findFilters(std::string folder) {
     std::vector<std::string> names;
     std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
     if (!dir) return names;

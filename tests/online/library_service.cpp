@@ -120,6 +120,14 @@ size_t LibraryService::count(const std::string& prefix) const {
     return n;
 }
 
+std::unique_ptr<LibraryService> LibraryServiceTest::service;
+
+void LibraryServiceTest::SetUp() {
+    setenv("KOLVANE_LIBRARY_URL", service->origin().c_str(), 1);
+    setenv("KOLVANE_LIBRARY_KEY", kTestKey, 1);
+    setenv("KOLVANE_LIBRARY_CA", service->caFile().c_str(), 1);
+}
+
 int closedPort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

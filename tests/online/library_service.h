@@ -2,7 +2,10 @@
 // certificate made for this run, and the client's settings pointed at it.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -44,6 +47,16 @@ private:
     std::string logFile_;
     std::string origin_;
     pid_t pid_ = -1;
+};
+
+// Suites that share one service per test process; every test starts with the client settings
+// pointed at it (tests may change them).
+class LibraryServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { service = std::make_unique<LibraryService>(); }
+    static void TearDownTestSuite() { service.reset(); }
+    void SetUp() override;
+    static std::unique_ptr<LibraryService> service;
 };
 
 // A loopback port that nothing listens on (bound, then closed).

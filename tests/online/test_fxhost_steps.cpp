@@ -18,18 +18,13 @@
 
 namespace {
 
-using onlinetest::LibraryService;
 using onlinetest::Rgb8;
 
-class FxhostSteps : public ::testing::Test {
+class FxhostSteps : public onlinetest::LibraryServiceTest {
 protected:
-    static void SetUpTestSuite() { service = std::make_unique<LibraryService>(); }
-    static void TearDownTestSuite() { service.reset(); }
 
     void SetUp() override {
-        setenv("KOLVANE_LIBRARY_URL", service->origin().c_str(), 1);
-        setenv("KOLVANE_LIBRARY_KEY", onlinetest::kTestKey, 1);
-        setenv("KOLVANE_LIBRARY_CA", service->caFile().c_str(), 1);
+        LibraryServiceTest::SetUp();
         dir = plugintest::scratchDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         mkdir(dir.c_str(), 0700);
         setenv("HOME", dir.c_str(), 1);  // no saved login
@@ -63,11 +58,9 @@ protected:
             }
     }
 
-    static std::unique_ptr<LibraryService> service;
     std::string dir;
     std::string input;
 };
-std::unique_ptr<LibraryService> FxhostSteps::service;
 
 TEST_F(FxhostSteps, LocalFolder) {
     const Rgb8 colours[] = {{200, 10, 10}, {10, 200, 10}, {10, 10, 200}};

@@ -9,28 +9,24 @@
 #include <memory>
 #include <string>
 
+#include "plugin/params.h"
 #include "tests/online/library_service.h"
 #include "tests/plugin/plugin_support.h"
 
 namespace {
 
-using onlinetest::LibraryService;
 using plugintest::record;
 using standin::Host;
 
-constexpr int kNext = 5;
-constexpr int kPrevious = 6;
-constexpr int kUpdate = 10;
+constexpr int kNext = kParamNextLut;
+constexpr int kPrevious = kParamPreviousLut;
+constexpr int kUpdate = kParamUpdate;
 
-class NextPrevOnline : public ::testing::Test {
+class NextPrevOnline : public onlinetest::LibraryServiceTest {
 protected:
-    static void SetUpTestSuite() { service = std::make_unique<LibraryService>(); }
-    static void TearDownTestSuite() { service.reset(); }
 
     void SetUp() override {
-        setenv("KOLVANE_LIBRARY_URL", service->origin().c_str(), 1);
-        setenv("KOLVANE_LIBRARY_KEY", onlinetest::kTestKey, 1);
-        setenv("KOLVANE_LIBRARY_CA", service->caFile().c_str(), 1);
+        LibraryServiceTest::SetUp();
         home = plugintest::scratchDir() + "/home-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         mkdir(home.c_str(), 0700);
         setenv("HOME", home.c_str(), 1);
@@ -52,11 +48,7 @@ protected:
     // An online LUT's name, as the LUT Manager leaves it (the file dialog accepts any text as a name).
     void startAt(const std::string& name) { ASSERT_EQ(plugintest::chooseLut(*host, name), PF_Err_NONE); }
 
-    A_long press(int button) {
-        host->setInitialOutFlags(0, 0);
-        EXPECT_EQ(plugintest::userChangedParamAlone(*host, button), PF_Err_NONE);
-        return host->lastOutData().out_flags;
-    }
+    A_long press(int button) { return plugintest::pressAlone(*host, button); }
 
     std::string lutName() const {
         const PluginData* data = record(*host);
@@ -81,11 +73,9 @@ protected:
 
     static std::string presetOf(int id) { return "PRESET-" + std::to_string(id) + std::string("\0\x01\xff", 3); }
 
-    static std::unique_ptr<LibraryService> service;
     std::string home;
     std::unique_ptr<Host> host;
 };
-std::unique_ptr<LibraryService> NextPrevOnline::service;
 
 TEST_F(NextPrevOnline, FolderStepsOverLinksAndWrapsBothWays) {
     startAt("My Looks/Warm");

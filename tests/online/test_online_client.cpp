@@ -14,22 +14,11 @@
 
 namespace {
 
-using onlinetest::LibraryService;
 
-class OnlineClient : public ::testing::Test {
+class OnlineClient : public onlinetest::LibraryServiceTest {
 protected:
-    static void SetUpTestSuite() { service = std::make_unique<LibraryService>(); }
-    static void TearDownTestSuite() { service.reset(); }
-    // Every test starts with the settings pointed at the service.
-    void SetUp() override {
-        setenv("KOLVANE_LIBRARY_URL", service->origin().c_str(), 1);
-        setenv("KOLVANE_LIBRARY_KEY", onlinetest::kTestKey, 1);
-        setenv("KOLVANE_LIBRARY_CA", service->caFile().c_str(), 1);
-    }
     static std::string lastTarget() { return service->requests().back().target; }
-    static std::unique_ptr<LibraryService> service;
 };
-std::unique_ptr<LibraryService> OnlineClient::service;
 
 struct WireCase {
     const char* email;
@@ -200,7 +189,7 @@ TEST_F(OnlineClient, LutIsDownloadedOncePerProcessAndSharesItsTable) {
     EXPECT_EQ(lastTarget(), "/lutload.php?email=&session=" + first.sign(std::string(GuestTicket) + "10") + "&id=10");
     OnlineAPI second;  // another client: the cache is the process's
     const Lut b = second.downloadLut(10);
-    EXPECT_EQ(service->count("/lutload.php?email=&session=" + first.sign(std::string(GuestTicket) + "10")), 1u);
+    EXPECT_EQ(service->count("/lutload.php?"), 1u);
     ASSERT_EQ(a.getDimSize(), 2);
     EXPECT_EQ(a.getData(), b.getData());
     const onlinetest::Rgb8 colour = onlinetest::lutColour(10);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/params.h"
 #include "tests/plugin/plugin_support.h"
 
 namespace {
@@ -19,9 +20,9 @@ using plugintest::chooseLut;
 using plugintest::record;
 using standin::Host;
 
-constexpr int kNext = 5;
-constexpr int kPrevious = 6;
-constexpr int kUpdate = 10;
+constexpr int kNext = kParamNextLut;
+constexpr int kPrevious = kParamPreviousLut;
+constexpr int kUpdate = kParamUpdate;
 
 std::string makeFolder(const std::string& name) {
     const std::string path = plugintest::scratchDir() + "/" + name;
@@ -55,13 +56,6 @@ std::string lutName(const Host& host) {
 
 float greyOf(const Host& host) { return record(host)->lut.getData()[0]; }
 
-// Presses a step button as one command; returns the out_flags it left.
-A_long press(Host& host, int button) {
-    host.setInitialOutFlags(0, 0);
-    EXPECT_EQ(plugintest::userChangedParamAlone(host, button), PF_Err_NONE);
-    return host.lastOutData().out_flags;
-}
-
 TEST(NextPrevLocal, StepsInDirectoryOrderAndWrapsBothWays) {
     const std::string folder = makeFolder("order");
     const char* files[] = {"b.cube", "a.3dl.cube", "c.cube", "d.cube", "e.cube"};
@@ -75,7 +69,7 @@ TEST(NextPrevLocal, StepsInDirectoryOrderAndWrapsBothWays) {
 
     for (size_t step = 1; step <= names.size(); ++step) {
         const A_long update = host->value(kUpdate);
-        EXPECT_NE(press(*host, kNext) & PF_OutFlag_FORCE_RERENDER, 0);
+        EXPECT_NE(plugintest::pressAlone(*host, kNext) & PF_OutFlag_FORCE_RERENDER, 0);
         const std::string expected = names[step % names.size()];
         EXPECT_EQ(lutName(*host), folder + "/" + expected) << step;
         const int level = 10 * (1 + int(std::find(std::begin(files), std::end(files), expected) - std::begin(files)));
@@ -83,9 +77,9 @@ TEST(NextPrevLocal, StepsInDirectoryOrderAndWrapsBothWays) {
         EXPECT_EQ(host->value(kUpdate), (update + 1) % 100);
     }
     // Back at the first: Previous wraps to the last, then goes on backwards.
-    press(*host, kPrevious);
+    plugintest::pressAlone(*host, kPrevious);
     EXPECT_EQ(lutName(*host), folder + "/" + names.back());
-    press(*host, kPrevious);
+    plugintest::pressAlone(*host, kPrevious);
     EXPECT_EQ(lutName(*host), folder + "/" + names[names.size() - 2]);
 }
 
@@ -108,7 +102,7 @@ TEST(NextPrevLocal, CountsFromTheFirstNameThatBeginsWithTheCurrentOne) {
         (names[first] == cube ? sawCubeFirst : sawThreeDlFirst) = true;
         auto host = appliedHost();
         ASSERT_EQ(chooseLut(*host, folder + "/" + cube), PF_Err_NONE);
-        press(*host, kNext);
+        plugintest::pressAlone(*host, kNext);
         EXPECT_EQ(lutName(*host), folder + "/" + names[(first + 1) % names.size()]) << cube;
     }
     EXPECT_TRUE(sawThreeDlFirst && sawCubeFirst) << "the directory order should mix both cases";
@@ -123,7 +117,7 @@ TEST(NextPrevLocal, NamesTheListingLeavesOutChangeNothingButStillUpdate) {
         auto host = appliedHost();
         ASSERT_EQ(chooseLut(*host, current), PF_Err_NONE);
         const A_long update = host->value(kUpdate);
-        for (int button : {kNext, kPrevious}) EXPECT_NE(press(*host, button) & PF_OutFlag_FORCE_RERENDER, 0);
+        for (int button : {kNext, kPrevious}) EXPECT_NE(plugintest::pressAlone(*host, button) & PF_OutFlag_FORCE_RERENDER, 0);
         EXPECT_EQ(lutName(*host), current);
         EXPECT_EQ(host->value(kUpdate), (update + 2) % 100);
     }
@@ -134,7 +128,7 @@ TEST(NextPrevLocal, SingleLutStepsOntoItselfAndABrokenNeighbourKeepsTheTable) {
     const std::string only = writeGrey("single", "only.cube", 60);
     auto host = appliedHost();
     ASSERT_EQ(chooseLut(*host, only), PF_Err_NONE);
-    press(*host, kNext);
+    plugintest::pressAlone(*host, kNext);
     EXPECT_EQ(lutName(*host), only);
     EXPECT_NEAR(greyOf(*host), 60 / 255.0f, 1e-5);
 
@@ -142,10 +136,10 @@ TEST(NextPrevLocal, SingleLutStepsOntoItselfAndABrokenNeighbourKeepsTheTable) {
     const std::string good = writeGrey("broken", "good.cube", 90);
     const std::string bad = plugintest::writeText("broken/bad.cube", "LUT_3D_SIZE many\n");
     ASSERT_EQ(chooseLut(*host, good), PF_Err_NONE);
-    press(*host, kNext);  // two names: the other one either way
+    plugintest::pressAlone(*host, kNext);  // two names: the other one either way
     EXPECT_EQ(lutName(*host), bad);
     EXPECT_NEAR(greyOf(*host), 90 / 255.0f, 1e-5) << "the previous table stays";
-    press(*host, kNext);
+    plugintest::pressAlone(*host, kNext);
     EXPECT_EQ(lutName(*host), good) << "the next press steps on from the broken file";
 }
 
@@ -153,7 +147,7 @@ TEST(NextPrevLocal, NewInstanceWithoutANameDoesNothing) {
     auto host = appliedHost();
     const A_long update = host->value(kUpdate);
     for (int button : {kNext, kPrevious}) {
-        EXPECT_EQ(press(*host, button), 0);
+        EXPECT_EQ(plugintest::pressAlone(*host, button), 0);
         EXPECT_EQ(host->value(kUpdate), update);
         EXPECT_EQ(record(*host)->lutName, nullptr);
     }
