@@ -3,7 +3,10 @@
 #include <nanogui/layout.h>
 #include <nanogui/opengl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -42,6 +45,7 @@ struct Entry {
     std::string listedName;  // local entries: the name in the folder
     int mode = kModeNoTile;
     std::vector<float> lutPicture;           // LUT tiles
+    std::future<std::vector<float>> pending;  // the LUT tile's lookup, on a worker thread
     std::vector<unsigned char> iconPicture;  // online folder and link tiles
 };
 
@@ -143,6 +147,10 @@ void LutGallery::choseFolder() {
         const int pixelCount = thumbWidth * thumbHeight;
         const ScaledFrame frame{thumbnailFloats, thumbnailBytes, pixelCount, channels};
         std::vector<Entry> entries(n);
+        // The thumbnails are independent of each other: their lookups run on worker threads, at
+        // most one per core at a time, while this thread lists, downloads and repaints in entry order.
+        const size_t workers = std::max(1u, std::thread::hardware_concurrency());
+        std::deque<Entry*> inFlight;
         for (size_t i = 0; i < n; ++i) {
             if (!window || !screen) return;
             Entry& entry = entries[i];
@@ -167,8 +175,16 @@ void LutGallery::choseFolder() {
             if (entry.mode == kModeCube || entry.mode == kMode3dl) {
                 std::string scratch;
                 const Lut lut = onlineMode ? api->downloadLut(id) : Lut::loadFromFile(entry.key, scratch, false, entry.mode);
-                entry.lutPicture = lutThumbnail(frame, lut);
-                if (entry.lutPicture.empty()) entry.mode = kModeNoTile;
+                if (lut.getDimSize() <= 0 || !lut.getData()) {
+                    entry.mode = kModeNoTile;
+                } else {
+                    if (inFlight.size() >= workers) {
+                        inFlight.front()->lutPicture = inFlight.front()->pending.get();
+                        inFlight.pop_front();
+                    }
+                    entry.pending = std::async(std::launch::async, [&frame, lut] { return lutThumbnail(frame, lut); });
+                    inFlight.push_back(&entry);
+                }
             }
             // Progress after every entry; the window repaints but handles no events meanwhile.
             const float p = static_cast<float>(i) / (static_cast<float>(n) / 100.0f);
@@ -179,6 +195,8 @@ void LutGallery::choseFolder() {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             toolkit::drawall();
         }
+        for (Entry* entry : inFlight) entry->lutPicture = entry->pending.get();
+        inFlight.clear();
         if (!window || !screen) return;
 
         using namespace nanogui;
