@@ -19,43 +19,6 @@
 
 namespace {
 
-enum class FrameDepth { Bits8, Bits16, Float, Unsupported };
-
-// Premiere's codes, and the world codes After Effects reports for the same three depths (its
-// pixels have the same alpha, red, green, blue members).
-FrameDepth frameDepth(PrPixelFormat format) {
-    switch (format) {
-        case PrPixelFormat_BGRA_4444_8u:
-        case PF_PixelFormat_ARGB32:
-            return FrameDepth::Bits8;
-        case PrPixelFormat_BGRA_4444_16u:
-        case PF_PixelFormat_ARGB64:
-            return FrameDepth::Bits16;
-        case PrPixelFormat_BGRA_4444_32f:
-        case PF_PixelFormat_ARGB128:
-            return FrameDepth::Float;
-        default:
-            return FrameDepth::Unsupported;
-    }
-}
-
-// The frame as R, G, B, A bytes, bottom row first.
-std::vector<unsigned char> convert8(PF_LayerDef& world) {
-    const int width = world.width, height = world.height;
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        unsigned char* row = pixels.data() + static_cast<size_t>(height - 1 - y) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            const PF_Pixel8* p = sampleIntegral8(world, x, y);
-            row[x * 4 + 0] = p->red;
-            row[x * 4 + 1] = p->green;
-            row[x * 4 + 2] = p->blue;
-            row[x * 4 + 3] = p->alpha;
-        }
-    }
-    return pixels;
-}
-
 // Host white (32768) becomes 65535; a value above host white saturates instead of overflowing.
 uint16_t widen16(uint16_t v) {
     return static_cast<uint16_t>(std::min<uint32_t>(uint32_t{v} * 65535u / 32768u, 65535u));
@@ -137,7 +100,7 @@ PF_Err openKolvane(PluginData* data, PF_ParamDef* updateParam, PF_OutData* out_d
                                      std::to_string(kFramePixelBytes) + " bytes.");
             return PF_Err_NONE;
         }
-        std::vector<unsigned char> pixels = depth == FrameDepth::Bits8 ? convert8(world) : convert16(world);
+        std::vector<unsigned char> pixels = depth == FrameDepth::Bits8 ? rgba8BottomUp(world) : convert16(world);
         if (!pixels.empty()) std::memcpy(image.framePixels, pixels.data(), pixels.size());
     }
 

@@ -51,7 +51,7 @@ int waitForExit(pid_t pid) {
     return status;
 }
 
-bool spawn(const std::string& program, std::vector<char*>& argv, pid_t* pid) {
+bool spawn(const std::string& program, std::vector<char*>& argv, pid_t* pid, bool searchPath) {
     // The application starts with no signal blocked, whatever the host's thread blocks.
     posix_spawnattr_t attributes;
     if (::posix_spawnattr_init(&attributes) != 0) return false;
@@ -59,21 +59,23 @@ bool spawn(const std::string& program, std::vector<char*>& argv, pid_t* pid) {
     sigemptyset(&none);
     ::posix_spawnattr_setsigmask(&attributes, &none);
     ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    int result = ::posix_spawn(pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    int result = searchPath ? ::posix_spawnp(pid, program.c_str(), nullptr, &attributes, argv.data(), environ)
+                            : ::posix_spawn(pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
     ::posix_spawnattr_destroy(&attributes);
     return result == 0;
 }
 
-// Starts program with its arguments (argv[0] is the program itself). wait: returns when it has
-// exited; otherwise it runs on its own. False when it could not be started.
-bool spawnProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait) {
+}  // namespace
+
+bool spawnProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait,
+                  bool searchPath) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
     pid_t pid = 0;
     if (wait) {
-        if (!spawn(program, argv, &pid)) return false;
+        if (!spawn(program, argv, &pid, searchPath)) return false;
         waitForExit(pid);
         return true;
     }
@@ -81,12 +83,10 @@ bool spawnProgram(const std::string& program, const std::vector<std::string>& ar
     // then adopted by the system's reaper and never lingers as a zombie of the host.
     pid_t middle = ::fork();
     if (middle == -1) return false;
-    if (middle == 0) ::_exit(spawn(program, argv, &pid) ? 0 : 1);
+    if (middle == 0) ::_exit(spawn(program, argv, &pid, searchPath) ? 0 : 1);
     int status = waitForExit(middle);
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-}  // namespace
 
 bool isPathAccessibleFunc(const char* path, AccessKind mode) {
     if (path == nullptr || !isValidUtf8(path)) return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The value is the mode argument of access(); only read permission is used.
 enum AccessKind : int { AccessRead = 4 };
@@ -14,6 +15,12 @@ constexpr const char* kApplicationProcessName = "KolvaneMac";
 // the application already runs. Problems (a ProgramPath that cannot be started among them) are
 // shown as message boxes; the caller is not told.
 void startKolvane(const std::string& path, bool modal);
+
+// Starts program with its arguments (argv[0] is the program itself), no shell involved. wait:
+// returns when it has exited; otherwise it runs on its own and is never left as a zombie of the
+// host. searchPath: a program name without '/' is looked up in PATH. False when it could not start.
+bool spawnProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait,
+                  bool searchPath = false);
 
 // Whether to wait for the application: ModalPluginMode missing/empty or exactly "1".
 bool isModalMode();

@@ -10,6 +10,7 @@
 #include "platform/nfd.h"
 #include "plugin/instance_record.h"
 #include "plugin/lut_change.h"
+#include "plugin/lut_manager.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void applyLutOnline(PluginData* data, Lut lut, std::string title, std::vector<un
 }
 
 PF_Err openLutFile(PluginData* data, PF_ParamDef* updateParam, PF_OutData* out_data) {
-    // (The LUT Manager window, once it exists, makes this button do nothing while it runs.)
+    if (lutManagerRunning(data)) return PF_Err_NONE;
     nfdchar_t* chosen = nullptr;
     const nfdresult_t result = NFD_OpenDialog("3dl;cube;", nullptr, &chosen);
     std::unique_ptr<char, FreeDeleter> path(chosen);

@@ -5,6 +5,7 @@
 #include "plugin/instance_record.h"
 #include "plugin/lut_actions.h"
 #include "plugin/lut_change.h"
+#include "plugin/lut_manager.h"
 #include "plugin/lut_step.h"
 
 std::optional<size_t> neighbourIndex(const std::vector<std::string>& names, const std::string& file, bool next) {
@@ -21,7 +22,7 @@ std::string entryPath(const std::string& folder, const std::string& separator, c
 }
 
 PF_Err nextPrevLutFile(PluginData* data, PF_ParamDef* updateParam, PF_OutData* out_data, bool next) {
-    if (data->lutName == nullptr) return PF_Err_NONE;
+    if (lutManagerRunning(data) || data->lutName == nullptr) return PF_Err_NONE;
     const std::vector<std::string> parts = getCurrentFolderAndFilePaths(data->lutName, false);
     const std::string& folder = parts[0];
     const std::string& file = parts[1];

@@ -1,8 +1,9 @@
 #include "plugin/plugin_data.h"
 
-// The LUT Manager window object (gallery) is released by the LUT Manager's own code once it
-// exists; nothing creates one yet.
+#include "plugin/lut_manager.h"
+
 PluginData::~PluginData() {
+    releaseLutManager(this);
     delete sourceWorld;
     delete[] tempFolder;
     delete[] presetPath;

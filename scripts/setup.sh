@@ -15,6 +15,8 @@ PACKAGES=(
   # the LUT Manager window's toolkit (its CMake target needs Eigen and GLFW) and Mesa's software
   # OpenGL for its windows under Xvfb in tests
   libmrpt-nanogui-dev libeigen3-dev libglfw3-dev libgl1-mesa-dri
+  # the LUT Manager's end-to-end tests: real X input, and an Xlib helper that closes a window
+  xdotool libx11-dev
   # OpenCL render path on the PoCL CPU runtime
   opencl-clhpp-headers opencl-c-headers ocl-icd-opencl-dev pocl-opencl-icd clinfo
   # online library client (HTTPS, JSON listings, request signature) and its loopback test service
