@@ -4,6 +4,7 @@
 #include <new>
 
 #include "bridge/temp_folder.h"
+#include "plugin/render_snapshot.h"
 
 int32_t PluginsCount = 0;
 
@@ -27,6 +28,7 @@ PluginData* constructRecord(void* memory) {
 }
 
 void releaseRecord(PluginData* data) {
+    replaceInstanceLut(*data, Lut());  // a frame still rendering keeps its own reference
     data->~PluginData();
     std::memset(static_cast<void*>(data), 0, sizeof(PluginData));
     new (data) PluginData();

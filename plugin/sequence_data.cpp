@@ -10,6 +10,7 @@
 #include "plugin/host_handle.h"
 #include "plugin/instance_record.h"
 #include "plugin/messages.h"
+#include "plugin/render_snapshot.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void install(PluginData* data, RestoredSequence&& restored) {
     data->preset = std::move(restored.preset);
     data->lutNameLength = restored.lutNameLength;
     if (restored.hasName) data->lutName = duplicateText(restored.lutName);
-    data->lut = std::move(restored.lut);
+    replaceInstanceLut(*data, std::move(restored.lut));
     data->applyEnabled = hasTable;
 }
 

@@ -86,6 +86,7 @@ Host::~Host() {
 A_long Host::applId() const { return app_ == HostApp::Premiere ? PF_APPL_ID_PREMIERE : PF_APPL_ID_AFTER_EFFECTS; }
 void Host::setIterateThreads(int n) { state_->iterateThreads = n < 0 ? 0 : n; }
 int Host::iterateThreads() const { return state_->iterateThreads; }
+void Host::setMidFrameAction(std::function<void()> action) { state_->midFrameAction = std::move(action); }
 
 void Host::setInitialOutFlags(A_long outFlags, A_long outFlags2) {
     state_->initialOutFlags = outFlags;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <functional>
 #include <thread>
 
 #include "host/standin/host_state.h"
@@ -40,6 +41,8 @@ PF_Err iterate8(PF_InData* in_data, A_long, A_long, PF_EffectWorld* src, const P
     int threads = s && s->iterateThreads > 0 ? s->iterateThreads : static_cast<int>(std::thread::hardware_concurrency());
     threads = std::max(1, std::min<int>(threads, rows));
 
+    std::function<void()> midFrame;
+    if (s) std::swap(midFrame, s->midFrameAction);
     std::atomic<PF_Err> firstError{PF_Err_NONE};
     std::mutex idsMutex;
     std::set<std::thread::id> ids;
@@ -51,7 +54,7 @@ PF_Err iterate8(PF_InData* in_data, A_long, A_long, PF_EffectWorld* src, const P
         }
         const A_long first = r.top + static_cast<A_long>(static_cast<int64_t>(rows) * i / threads);
         const A_long last = r.top + static_cast<A_long>(static_cast<int64_t>(rows) * (i + 1) / threads);
-        for (A_long y = first; y < last && firstError.load(std::memory_order_relaxed) == PF_Err_NONE; ++y)
+        for (A_long y = first; y < last && firstError.load(std::memory_order_relaxed) == PF_Err_NONE; ++y) {
             for (A_long x = r.left; x < r.right; ++x) {
                 const PF_Err err = pix_fn(refcon, x, y, pixelAt(src, x, y), pixelAt(dst, x, y));
                 if (err != PF_Err_NONE) {
@@ -60,6 +63,8 @@ PF_Err iterate8(PF_InData* in_data, A_long, A_long, PF_EffectWorld* src, const P
                     return;
                 }
             }
+            if (i == 0 && y == first && midFrame) midFrame();
+        }
     };
     std::vector<std::thread> pool;
     for (int i = 1; i < threads; ++i) pool.emplace_back(work, i);

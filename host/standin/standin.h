@@ -9,6 +9,7 @@
 // loudly.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -229,6 +230,9 @@ public:
     A_long applId() const;
     void setIterateThreads(int n);  // 0: all cores (the default); 1: the calling thread only
     int iterateThreads() const;
+    // Runs `action` inside the next 8-bit iteration, after its first row, on the thread that
+    // iterates that row: a user command arriving while a frame renders. Used once, then dropped.
+    void setMidFrameAction(std::function<void()> action);
     Faults& faults() { return faults_; }
     // out_flags and out_flags2 as the host sets them before every command (default 0).
     void setInitialOutFlags(A_long outFlags, A_long outFlags2);

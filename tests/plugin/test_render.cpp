@@ -145,6 +145,34 @@ TEST(Render, CpuChoiceGivesTheEnginesLookupWithTheBlend) {
     }
 }
 
+// A LUT chosen while a frame renders takes effect at the next frame: the frame in progress keeps
+// the table, size and range it started with (never half one LUT and half the other, never a
+// table freed under it).
+TEST(Render, ALutReplacedMidFrameLeavesThatFrameWithItsOwnLut) {
+    const std::string first = plugintest::writeCube("midframe-first.cube", 17, contrast);
+    const std::string second = plugintest::writeCube("midframe-second.cube", 5, constant);
+    {
+        auto host = appliedHost(HostApp::Premiere);
+        host->setIterateThreads(1);
+        ASSERT_EQ(chooseLut(*host, first), PF_Err_NONE);
+        host->setRenderChoice(2);
+        World in = plugintest::testFrame8(24, 12);
+        World before = sentinel(24, 12);
+        ASSERT_EQ(host->render(in, before), PF_Err_NONE);
+
+        PF_Err changeErr = -1;
+        host->setMidFrameAction([&] { changeErr = chooseLut(*host, second); });
+        World during = sentinel(24, 12);
+        ASSERT_EQ(host->render(in, during), PF_Err_NONE);
+        ASSERT_EQ(changeErr, PF_Err_NONE) << "the mid-frame change did not run";
+        EXPECT_TRUE(during.samePixels(before)) << "the frame mixed two LUTs";
+
+        World after = sentinel(24, 12);
+        ASSERT_EQ(host->render(in, after), PF_Err_NONE);
+        EXPECT_FALSE(after.samePixels(before)) << "the new LUT was not taken at the next frame";
+    }
+}
+
 TEST(Render, GpuChoiceRendersThroughOpenCl) {
     // A LUT of one colour: tetrahedral and trilinear interpolation agree on it.
     auto host = appliedHost();
