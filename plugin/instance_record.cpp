@@ -122,7 +122,8 @@ void copyRecordContents(PluginData& to, const PluginData& from) {
     // The table as one frame would see it: size, range and table that belong together.
     const RenderSnapshot lut = takeRenderSnapshot(from, 0.0f);
     if (lut.hasTable()) {
-        std::shared_ptr<float[]> table = Lut::allocateTable(lut.dimSize);
+        // Its size is the original's, whichever limit let that table in.
+        std::shared_ptr<float[]> table = Lut::allocateTable(lut.dimSize, lut.dimSize);
         if (!table) throw std::bad_alloc();
         const std::size_t n = static_cast<std::size_t>(lut.dimSize);
         std::memcpy(table.get(), lut.table.get(), n * n * n * 4 * sizeof(float));

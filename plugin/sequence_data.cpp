@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "host/api/ae_suites.h"
@@ -115,7 +116,10 @@ PF_Err SequenceFlatten(PF_InData* in_data, PF_OutData* out_data) {
     const PluginData* data = liveRecord(in_data, in_data->sequence_data);
     if (!data) return PF_Err_NONE;
 
-    const std::vector<char> record = flattenSequenceRecord(*data);
+    // A record a host handle cannot hold is refused whole, before anything is made.
+    const std::optional<std::vector<char>> built = flattenSequenceRecord(*data);
+    if (!built) return PF_Err_OUT_OF_MEMORY;
+    const std::vector<char>& record = *built;
     PF_Handle flat = hs->host_new_handle(static_cast<A_u_long>(record.size()));
     if (!flat) return PF_Err_INTERNAL_STRUCT_DAMAGED;
     HandleLock lock = lockWith(hs, flat);
