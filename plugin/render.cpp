@@ -5,6 +5,7 @@
 #include "bridge/kolvane_bridge.h"
 #include "core/lut_cpu.h"
 #include "host/api/ae_suites.h"
+#include "plugin/deep_render.h"
 #include "plugin/handlers.h"
 #include "plugin/host_handle.h"
 #include "plugin/instance_record.h"
@@ -21,12 +22,6 @@ PF_Err Sort(void* refcon, A_long, A_long, PF_Pixel* in, PF_Pixel* out) {
     applyLutCPUTrilinear(in, out, frame.table.get(), frame.inputRange0, frame.inputRange1, frame.useRange,
                          static_cast<unsigned int>(frame.dimSize), frame.blend);
     return PF_Err_NONE;
-}
-
-// Deep worlds that the 8-bit iterator would misread.
-bool isDeepFormat(PrPixelFormat format) {
-    return format == PF_PixelFormat_ARGB64 || format == PF_PixelFormat_ARGB128 ||
-           format == PrPixelFormat_BGRA_4444_16u || format == PrPixelFormat_BGRA_4444_32f;
 }
 
 // Releases the previous render's check-out and checks the hidden layer out again, so the buttons
@@ -110,8 +105,10 @@ PF_Err Render(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], P
             renderOpenCL(data, snapshot, input, output, in_data, out_data);
             break;
         case kRenderCPU:
-            if (isDeepFormat(data->pixelFormat)) {
-                copyThrough(in_data, input, output);  // the iterator is for 8-bit pixels only
+            // The world's own flags tell its depth, also when the pixel-format query failed. The
+            // host's iterator reads 8-bit pixels only; deeper frames go through our own row loop.
+            if (const WorldDepth depth = worldDepth(*input); depth != WorldDepth::Eight) {
+                renderDeepFrame(snapshot, depth, *input, *output);
             } else {
                 AEGP_SuiteHandler suites(in_data->pica_basicP);
                 suites.Iterate8Suite1()->iterate(in_data, 0, progressFinal, input, nullptr,

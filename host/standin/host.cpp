@@ -272,7 +272,10 @@ PF_Err Host::apply() {
     return err;
 }
 
-PF_Err Host::render(World& input, World& output) { return send(PF_Cmd_RENDER, nullptr, &input, &output); }
+PF_Err Host::render(World& input, World& output) {
+    state_->pixelRequests.clear();
+    return send(PF_Cmd_RENDER, nullptr, &input, &output);
+}
 
 PF_Err Host::userChangedParam(A_long index) {
     State& s = *state_;
@@ -583,6 +586,7 @@ int Host::suitesHeld() const {
 
 std::vector<A_long> Host::extraToolsSet() const { return state_->tools; }
 int Host::lastIterateThreadCount() const { return state_->lastIterateThreadCount; }
+std::vector<PixelRequest> Host::lastPixelRequests() const { return state_->pixelRequests; }
 const DrawbotLog& Host::drawbot() const { return state_->drawbot; }
 
 void Host::clearDrawbot() {

@@ -66,7 +66,8 @@ struct Host::State {
 
     int iterateThreads = 0;
     std::atomic<int> lastIterateThreadCount{0};
-    std::function<void()> midFrameAction;  // run once by the iterator after the frame's first row
+    std::function<void()> midFrameAction;
+    std::vector<PixelRequest> pixelRequests;  // of the current (or last) render  // run once by the iterator after the frame's first row
 
     std::map<std::string, int> acquires;
     std::map<std::string, int> releases;

@@ -27,10 +27,8 @@ PF_Rect clip(PF_Rect r, const PF_EffectWorld* w) {
     return r;
 }
 
-}  // namespace
-
-PF_Err iterate8(PF_InData* in_data, A_long, A_long, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
-                PF_IteratePixel8Func pix_fn, PF_EffectWorld* dst) {
+PF_Err iterate8Pixels(PF_InData* in_data, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                      PF_IteratePixel8Func pix_fn, PF_EffectWorld* dst) {
     if (!in_data || !pix_fn || !isEightBit(src) || !isEightBit(dst)) return PF_Err_BAD_CALLBACK_PARAM;
     Host::State* s = reinterpret_cast<Host::State*>(in_data->effect_ref);
     PF_Rect r = area ? *area : PF_Rect{0, 0, src->width, src->height};
@@ -74,7 +72,7 @@ PF_Err iterate8(PF_InData* in_data, A_long, A_long, PF_EffectWorld* src, const P
     return firstError.load();
 }
 
-PF_Err copyWorld(PF_ProgPtr, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r) {
+PF_Err copyPixels(PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r) {
     if (!src || !dst || !src->data || !dst->data) return PF_Err_BAD_CALLBACK_PARAM;
     if (World::depthOf(*src) != World::depthOf(*dst)) return PF_Err_BAD_CALLBACK_PARAM;
     const PF_Rect from = clip(src_r ? *src_r : PF_Rect{0, 0, src->width, src->height}, src);
@@ -91,6 +89,26 @@ PF_Err copyWorld(PF_ProgPtr, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* 
         std::memmove(out, in, width * bpp);
     }
     return PF_Err_NONE;
+}
+
+void noteRequest(Host::State* s, PixelRequest::Kind kind, const PF_EffectWorld* src, const PF_EffectWorld* dst,
+                 PF_Err result) {
+    if (s) s->pixelRequests.push_back({kind, src ? src->data : nullptr, dst ? dst->data : nullptr, result});
+}
+
+}  // namespace
+
+PF_Err iterate8(PF_InData* in_data, A_long, A_long, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                PF_IteratePixel8Func pix_fn, PF_EffectWorld* dst) {
+    const PF_Err err = iterate8Pixels(in_data, src, area, refcon, pix_fn, dst);
+    noteRequest(currentState(), PixelRequest::Iterate8, src, dst, err);
+    return err;
+}
+
+PF_Err copyWorld(PF_ProgPtr, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r) {
+    const PF_Err err = copyPixels(src, dst, src_r, dst_r);
+    noteRequest(currentState(), PixelRequest::Copy, src, dst, err);
+    return err;
 }
 
 }  // namespace standin

@@ -214,6 +214,14 @@ struct DeclaredParam {
 
 // ---------------------------------------------------------------------------------------------
 
+// What the effect asked of the host's pixel services during one RENDER.
+struct PixelRequest {
+    enum Kind { Copy, Iterate8 } kind = Copy;
+    const void* source = nullptr;  // the worlds' pixel addresses
+    const void* destination = nullptr;
+    PF_Err result = PF_Err_NONE;
+};
+
 struct Records;  // one command's parameter records (host.cpp)
 
 class Host {
@@ -329,6 +337,8 @@ public:
     std::vector<A_long> extraToolsSet() const;
     void* mainWindow() const;  // what AEGP_GetMainHWND hands out
     int lastIterateThreadCount() const;  // distinct threads that ran the pixel function last time
+    // The copy and 8-bit iterate requests of the last render, in order.
+    std::vector<PixelRequest> lastPixelRequests() const;
 
     // --- Drawbot
     const DrawbotLog& drawbot() const;
