@@ -36,6 +36,7 @@ struct PluginData {
     std::vector<unsigned char> preset;
     int32_t lutNameLength = 0;
     char* lutName = nullptr;              // owned, NUL-terminated; null when none
+    std::vector<int32_t> shownRenderErrors;  // OpenCL error codes the host was asked to display
 
     PluginData() = default;
     ~PluginData();
