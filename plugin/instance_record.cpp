@@ -1,6 +1,5 @@
 #include "plugin/instance_record.h"
 
-#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -57,16 +56,14 @@ LiveRecords& liveRecords() {
     return *records;
 }
 
-// The registered handle of a record that carries this process's token; null otherwise. Only the
-// two words are read, by copy, so any bytes of the right size are safe to test.
+// The registered handle of a record that carries this process's token; null otherwise. Only its
+// head is read, by copy, so any bytes of the right size are safe to test.
 PF_Handle registeredHome(const void* memory, uint64_t size) {
     if (!memory || size != sizeof(PluginData)) return nullptr;
-    uint64_t token = 0, id = 0;
-    const char* bytes = static_cast<const char*>(memory);
-    std::memcpy(&token, bytes + offsetof(PluginData, liveToken), sizeof token);
-    std::memcpy(&id, bytes + offsetof(PluginData, recordId), sizeof id);
-    if (token != processToken() || id == 0) return nullptr;
-    return liveRecords().home(id);
+    RecordHead head;
+    std::memcpy(&head, memory, sizeof head);
+    if (head.liveToken != processToken() || head.recordId == 0) return nullptr;
+    return liveRecords().home(head.recordId);
 }
 
 uint64_t handleSize(const PF_InData* in_data, PF_Handle h) {

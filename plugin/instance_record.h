@@ -7,6 +7,15 @@
 #include "host/api/ae_effect.h"
 #include "plugin/plugin_data.h"
 
+// The first words of every record as they sit in its memory (PluginData begins with exactly these
+// members): what the live test reads of bytes that may be anything.
+struct RecordHead {
+    int32_t instanceId;
+    int32_t reserved0;
+    uint64_t liveToken;
+    uint64_t recordId;
+};
+
 // Process-wide instance counter: the next instance gets this number. Never reset.
 extern int32_t PluginsCount;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/lut.h"
+#include "plugin/instance_record.h"
 #include "tests/plugin/plugin_support.h"
 
 namespace {
@@ -359,11 +360,8 @@ void expectDamaged(const std::vector<unsigned char>& bytes, const char* what) {
 // pointers lead nowhere: rendering through it would write through the file's bytes.
 TEST(SequenceResetup, ACraftedLiveLookingRecordIsDamagedNotLive) {
     std::vector<unsigned char> crafted(sizeof(PluginData), 0x41);
-    const int32_t id = 3, zero = 0;
-    std::memcpy(&crafted[0], &id, 4);
-    std::memcpy(&crafted[4], &zero, 4);
-    const uint64_t guessedId = 1;
-    std::memcpy(&crafted[offsetof(PluginData, recordId)], &guessedId, 8);
+    const RecordHead head{3, 0, 0x4141414141414141u, 1};  // a guessed token, the first id
+    std::memcpy(crafted.data(), &head, sizeof head);
     expectDamaged(crafted, "crafted");
 }
 
