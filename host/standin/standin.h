@@ -255,8 +255,10 @@ public:
     // ARBITRARY_CALLBACK NEW_FUNC, as a host does when the effect is applied.
     PF_Err paramsSetup();
     PF_Err sequenceSetup();
-    // SEQUENCE_RESETUP from flat bytes (a saved project) or, without bytes, from the instance's
-    // own live handle (as a host does after duplicating an instance).
+    // SEQUENCE_RESETUP from bytes in a new handle or, without bytes, from the instance's own live
+    // handle. The bytes may be a saved project's flat record, anything a damaged project holds, or
+    // another instance's sequenceBytes(): the byte copy of a live record that a host duplicating an
+    // instance hands over while the original lives on.
     PF_Err sequenceResetup(const std::vector<unsigned char>& flat);
     PF_Err sequenceResetupLive();
     // SEQUENCE_FLATTEN / GET_FLATTENED_SEQUENCE_DATA: the flat handle's bytes go to *flat (empty
