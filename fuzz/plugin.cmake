@@ -10,7 +10,7 @@ add_library(KolvanePluginFuzz SHARED ${plugin_sources} ${bridge_sources})
 target_compile_options(KolvanePluginFuzz PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
 target_compile_definitions(KolvanePluginFuzz PRIVATE
   CL_HPP_TARGET_OPENCL_VERSION=120 CL_HPP_MINIMUM_OPENCL_VERSION=120 CL_HPP_ENABLE_EXCEPTIONS)
-target_link_libraries(KolvanePluginFuzz PRIVATE kolvane_core_fuzz kolvane_platform OpenCL::OpenCL Threads::Threads)
+target_link_libraries(KolvanePluginFuzz PRIVATE kolvane_core_fuzz ${KOLVANE_ONLINE_LIB} kolvane_platform OpenCL::OpenCL Threads::Threads)
 set_target_properties(KolvanePluginFuzz PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 target_link_options(KolvanePluginFuzz PRIVATE -Wl,--version-script=${plugin_dir}/exports.map -Wl,-z,nodelete)
 
