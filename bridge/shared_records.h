@@ -67,10 +67,13 @@ static_assert(sizeof(ImageMapping) == 141558048);
 // One record in a file of the temporary folder, mapped shared so that the desktop application
 // sees the same bytes. Made once when the library loads and kept for the life of the process.
 //
-// The file is created with mode 0600, opened without following a symbolic link, refused when it is
-// not a regular file owned by this user, emptied, stretched to `size` bytes of zeros (create) and
-// mapped. Any failure writes one "MemoryMappingFile fail! ..." line to the standard error stream and
-// leaves the object unmapped (is_open() false): the host process goes on.
+// The file is created with mode 0600 (an existing one is set to 0600), opened without following a
+// symbolic link, refused when it is not a regular file owned by this user or has a second name.
+// With create it is emptied when no other process uses it (record_file.h), its blocks are reserved
+// at `size` bytes, and it is mapped; the descriptor kept with the mapping holds a shared lock. Any
+// failure writes one "MemoryMappingFile fail! ..." line to the standard error stream and leaves the
+// object unmapped (is_open() false): the host process goes on. The Windows build keeps each record
+// in a named mapping of the paging file instead (platform/windows/named_mapping.cpp).
 template <typename T>
 class MemoryMappingFile {
 public:
@@ -90,10 +93,11 @@ private:
 
     std::string filePath;
     int32_t fileDescriptor = -1;
-    int64_t fileSize = 0;  // size found right after the file was emptied (normally 0)
+    int64_t fileSize = 0;  // size of the file as found when it was opened (0 for a new one)
     int32_t mappedSize = 0;
     bool noLock = true;
     T* mappedData = nullptr;
+    void* mappingHandle = nullptr;  // the named mapping object, on a platform that has one
 };
 
 extern template class MemoryMappingFile<ImageMapping>;
@@ -108,7 +112,9 @@ extern std::unique_ptr<MemoryMappingFile<ImageMapping>> fileMapping;
 extern std::unique_ptr<MemoryMappingFile<LutMapping>> lutFileMapping;
 
 // Both records are mapped: the exchange with the application can run.
-bool sharedRecordsAvailable();
+inline bool sharedRecordsAvailable() {
+    return fileMapping && fileMapping->is_open() && lutFileMapping && lutFileMapping->is_open();
+}
 
 // The flag fields are the only coordination with the application's process: everything written
 // before a flag is set reaches the record first, and nothing is read before the flag it depends on.

@@ -12,10 +12,16 @@ PACKAGES=(
   liblodepng-dev
   # message boxes and file choosers of the Linux layer, and a display for them in tests
   libgtk-3-dev xvfb xauth
+  # the LUT Manager window's toolkit (its CMake target needs Eigen and GLFW) and Mesa's software
+  # OpenGL for its windows under Xvfb in tests
+  libmrpt-nanogui-dev libeigen3-dev libglfw3-dev libgl1-mesa-dri
   # OpenCL render path on the PoCL CPU runtime
   opencl-clhpp-headers opencl-c-headers ocl-icd-opencl-dev pocl-opencl-icd clinfo
   # online library client (HTTPS, JSON listings, request signature) and its loopback test service
   libcurl4-openssl-dev nlohmann-json3-dev libcrypto++-dev python3 openssl
+  # the Windows build: mingw-w64 cross compilers (posix threads), windres, GoogleTest's sources to
+  # cross-build, and Wine to run its tests (the 64-bit loader, no display)
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
 )
 
 SUDO=""
