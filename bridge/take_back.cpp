@@ -17,6 +17,7 @@
 #include "plugin/instance_record.h"
 #include "plugin/lut_change.h"
 #include "plugin/plugin_data.h"
+#include "plugin/render_snapshot.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void checkLutMapping(PF_ParamDef* updateParam, PluginData* data) {
     std::optional<TakenLut> taken = readLutRecord(record);
     if (!taken) return;  // a size the planes cannot hold, or 0: no LUT to take
 
-    data->lut = taken->lut;
+    replaceInstanceLut(*data, taken->lut);
     storeSaveParam(data, taken->lut);
 
     if (fileMapping && fileMapping->is_open()) takePreset(*fileMapping->data(), data);

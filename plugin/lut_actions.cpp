@@ -11,6 +11,7 @@
 #include "plugin/instance_record.h"
 #include "plugin/lut_change.h"
 #include "plugin/lut_manager.h"
+#include "plugin/render_snapshot.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct FreeDeleter {
 // The new LUT goes into the instance (only with a table) and into the SaveParam value (always).
 // Rendering stays off between the start and the end of the change.
 void install(PluginData* data, const Lut& lut) {
-    if (lut.getDimSize() > 0) data->lut = lut;
+    if (lut.getDimSize() > 0) replaceInstanceLut(*data, lut);
     storeSaveParam(data, lut);
 }
 

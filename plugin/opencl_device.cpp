@@ -70,7 +70,17 @@ OpenCLState& processOpenCLState() {
     return state;
 }
 
-bool ensureOpenCLSetup(OpenCLState& state, OpenCLRuntime& runtime) {
+cl_int currentOpenCLError() noexcept {
+    try {
+        throw;
+    } catch (const cl::Error& e) {
+        return e.err() != CL_SUCCESS ? e.err() : CL_OUT_OF_HOST_MEMORY;
+    } catch (...) {
+        return CL_OUT_OF_HOST_MEMORY;
+    }
+}
+
+bool ensureOpenCLSetup(OpenCLState& state, OpenCLRuntime& runtime, cl_int* failure) {
     if (state.loaded) return true;
     state.loaded = true;
     state.frame = FrameObjects{};
@@ -92,6 +102,7 @@ bool ensureOpenCLSetup(OpenCLState& state, OpenCLRuntime& runtime) {
         }
         return true;
     } catch (...) {
+        if (failure) *failure = currentOpenCLError();
         state.loaded = false;
         return false;
     }

@@ -59,5 +59,11 @@ OpenCLState& processOpenCLState();
 
 // Runs the setup when state.loaded is false. Returns false when the frame must end here (the build
 // failed, with its log on the standard output and in a message box, or the setup threw); true when
-// the frame goes on, also when no device exists (state.program then stays empty).
-bool ensureOpenCLSetup(OpenCLState& state, OpenCLRuntime& runtime);
+// the frame goes on, also when no device exists (state.program then stays empty). When the setup
+// threw, *failure (if given) receives the error for the frame's message: the OpenCL error code, or
+// CL_OUT_OF_HOST_MEMORY for an allocation failure; otherwise it is left alone.
+bool ensureOpenCLSetup(OpenCLState& state, OpenCLRuntime& runtime, cl_int* failure = nullptr);
+
+// The OpenCL error an exception stands for: its code, or CL_OUT_OF_HOST_MEMORY for anything else
+// (in practice a failed allocation). Call from a catch block only.
+cl_int currentOpenCLError() noexcept;

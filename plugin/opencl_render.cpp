@@ -8,6 +8,7 @@
 
 #include "plugin/opencl_frame.h"
 #include "plugin/plugin_data.h"
+#include "plugin/render_snapshot.h"
 
 namespace {
 
@@ -44,11 +45,20 @@ std::size_t packedRowOffset(const PF_LayerDef& world, A_long row) {
 }
 
 // The text goes through the host's sprintf as its format; it holds no '%'. Without the display flag
-// the host would keep the message to itself and the failed frame would pass for a coloured one.
-void reportRenderError(cl_int code, PF_InData* in_data, PF_OutData* out_data) {
-    const std::string text = "KVN OFX GPU Render Error! OpenCL Error:" + std::to_string(code);
-    in_data->utils->ansi.sprintf(out_data->return_msg, text.c_str());
-    out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+// the host would keep the message to itself and the failed frame would pass for a coloured one;
+// with it at every frame, playback without a device would raise one dialog a frame. So the flag
+// goes up once per instance and code, and later frames only set the text.
+void reportRenderError(cl_int code, const OpenCLFrame& frame, PF_InData* in_data, PF_OutData* out_data) noexcept {
+    try {
+        const std::string text = "KVN OFX GPU Render Error! OpenCL Error:" + std::to_string(code);
+        in_data->utils->ansi.sprintf(out_data->return_msg, text.c_str());
+        std::vector<cl_int>* shown = frame.shownErrors;
+        if (shown && std::find(shown->begin(), shown->end(), code) != shown->end()) return;
+        out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+        if (shown) shown->push_back(code);
+    } catch (...) {
+        out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;  // no memory left for the text
+    }
 }
 
 // Sets the nine arguments and enqueues the kernel over the input's width and height.
@@ -129,11 +139,16 @@ const char* kernelNameFor(PF_PixelFormat pixelFormat) {
 void renderOpenCLFrame(OpenCLState& state, OpenCLRuntime& runtime, const OpenCLFrame& frame,
                        PF_InData* in_data, PF_OutData* out_data) noexcept {
     try {
-        if (!ensureOpenCLSetup(state, runtime)) return;
+        cl_int setupError = CL_SUCCESS;
+        if (!ensureOpenCLSetup(state, runtime, &setupError)) {
+            // A failed build has shown its own message box; anything that threw is reported here.
+            if (setupError != CL_SUCCESS) reportRenderError(setupError, frame, in_data, out_data);
+            return;
+        }
         const char* kernelName = kernelNameFor(frame.pixelFormat);
         if (!kernelName) return;
         if (!state.program()) {
-            reportRenderError(CL_DEVICE_NOT_FOUND, in_data, out_data);
+            reportRenderError(CL_DEVICE_NOT_FOUND, frame, in_data, out_data);
             return;
         }
 
@@ -149,30 +164,29 @@ void renderOpenCLFrame(OpenCLState& state, OpenCLRuntime& runtime, const OpenCLF
         if (launchError != CL_SUCCESS) {
             // The destination was never written: reading it back would paint garbage.
             state.frame = FrameObjects{};
-            reportRenderError(launchError, in_data, out_data);
+            reportRenderError(launchError, frame, in_data, out_data);
             return;
         }
         readBack(objects.queue, objects.destination, *frame.input, *frame.output);
         objects.queue.finish();
-    } catch (const cl::Error& e) {
-        state.frame = FrameObjects{};
-        reportRenderError(e.err(), in_data, out_data);
     } catch (...) {
-        // Out of host memory: the frame is left as the host handed it.
+        // An OpenCL error or an allocation that failed: the frame is left as the host handed it.
         state.frame = FrameObjects{};
+        reportRenderError(currentOpenCLError(), frame, in_data, out_data);
     }
 }
 
-void renderOpenCL(PluginData* data, PF_LayerDef* input, PF_LayerDef* output, PF_InData* in_data,
-                  PF_OutData* out_data) {
+void renderOpenCL(PluginData* data, const RenderSnapshot& snapshot, PF_LayerDef* input, PF_LayerDef* output,
+                  PF_InData* in_data, PF_OutData* out_data) {
     OpenCLFrame frame;
     frame.pixelFormat = data->pixelFormat;
     frame.input = input;
     frame.output = output;
-    frame.lut = data->lut.getData();
-    frame.lutSize = data->lut.getDimSize();
-    frame.inputRange0 = data->lut.getInputRange0();
-    frame.inputRange1 = data->lut.getInputRange1();
-    frame.blend = data->blend;
+    frame.lut = snapshot.table.get();
+    frame.lutSize = snapshot.dimSize;
+    frame.inputRange0 = snapshot.inputRange0;
+    frame.inputRange1 = snapshot.inputRange1;
+    frame.blend = snapshot.blend;
+    frame.shownErrors = &data->shownRenderErrors;
     renderOpenCLFrame(processOpenCLState(), installedOpenCLRuntime(), frame, in_data, out_data);
 }

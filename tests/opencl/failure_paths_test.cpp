@@ -100,21 +100,56 @@ TEST(BuildFailure, ShowsTheLogWritesNoOutputAndRetriesAtTheNextFrame) {
     EXPECT_EQ(compareImages(frame.output, frame.expected()), "");
 }
 
+std::string openCLMessage(cl_int code) { return "KVN OFX GPU Render Error! OpenCL Error:" + std::to_string(code); }
+
+// Every frame carries the message; the host is asked to display it once per instance and code
+// (playback without a device must not raise a dialog a frame).
 TEST(NoDevice, EveryFrameReportsTheErrorAndTheSearchIsNotRepeated) {
     RecordedBoxes recorded;
     for (const std::vector<FakePlatform>& platforms : {std::vector<FakePlatform>{}, {{false, false}}}) {
         FakeRuntime runtime(platforms);
         OpenCLState state;
-        Frame frame;
-        for (int i = 0; i < 2; ++i) {
-            frame.render(state, runtime);
-            EXPECT_EQ(std::string(frame.host.out.return_msg),
-                      "KVN OFX GPU Render Error! OpenCL Error:" + std::to_string(CL_DEVICE_NOT_FOUND));
-            EXPECT_TRUE(frame.host.out.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
-            EXPECT_TRUE(frame.outputUntouched());
+        for (int instance = 0; instance < 2; ++instance) {
+            std::vector<cl_int> shown;
+            Frame frame;
+            frame.frame.shownErrors = &shown;
+            for (int i = 0; i < 3; ++i) {
+                frame.render(state, runtime);
+                EXPECT_EQ(std::string(frame.host.out.return_msg), openCLMessage(CL_DEVICE_NOT_FOUND));
+                EXPECT_EQ(bool(frame.host.out.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE), i == 0)
+                    << "instance " << instance << " frame " << i;
+                EXPECT_TRUE(frame.outputUntouched());
+            }
         }
         EXPECT_EQ(runtime.platformListings, 1);
     }
+    EXPECT_TRUE(recorded.boxes.empty());
+}
+
+// A setup that runs out of memory is reported like any OpenCL failure, and retried at the next
+// frame; another error code of the same instance is displayed again.
+TEST(SetupOutOfMemory, IsReportedAndTheNextFrameTriesAgain) {
+    RecordedBoxes recorded;
+    FakeRuntime runtime({{false, true}});
+    runtime.outOfMemory = true;
+    OpenCLState state;
+    std::vector<cl_int> shown{CL_DEVICE_NOT_FOUND};
+    Frame frame;
+    frame.frame.shownErrors = &shown;
+    frame.render(state, runtime);
+    EXPECT_EQ(std::string(frame.host.out.return_msg), openCLMessage(CL_OUT_OF_HOST_MEMORY));
+    EXPECT_TRUE(frame.host.out.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
+    EXPECT_TRUE(frame.outputUntouched());
+    EXPECT_FALSE(state.loaded);
+
+    frame.render(state, runtime);
+    EXPECT_EQ(std::string(frame.host.out.return_msg), openCLMessage(CL_OUT_OF_HOST_MEMORY));
+    EXPECT_FALSE(frame.host.out.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
+
+    runtime.outOfMemory = false;
+    frame.render(state, runtime);
+    EXPECT_STREQ(frame.host.out.return_msg, "");
+    EXPECT_EQ(compareImages(frame.output, frame.expected()), "");
     EXPECT_TRUE(recorded.boxes.empty());
 }
 

@@ -1,5 +1,6 @@
 #include "tests/opencl/fake_runtime.h"
 
+#include <new>
 #include <stdexcept>
 
 #include "plugin/opencl_kernels.h"
@@ -13,6 +14,7 @@ std::size_t FakeRuntime::platformCount() {
 
 std::vector<cl::Device> FakeRuntime::devices(std::size_t platform, cl_device_type type) {
     queries.emplace_back(platform, type);
+    if (outOfMemory) throw std::bad_alloc();
     const FakePlatform& p = platforms.at(platform);
     if (p.queriesFail) throw cl::Error(CL_INVALID_PLATFORM, "clGetDeviceIDs");
     const bool has = type == CL_DEVICE_TYPE_GPU ? p.gpu : p.cpu;

@@ -24,6 +24,7 @@ public:
 
     std::vector<FakePlatform> platforms;
     std::string source;                                           // the real kernels unless replaced
+    bool outOfMemory = false;                                     // every device query fails to allocate
     int platformListings = 0;                                     // calls of platformCount
     std::vector<std::pair<std::size_t, cl_device_type>> queries;  // device queries, in order
 };

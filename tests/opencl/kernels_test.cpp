@@ -2,6 +2,7 @@
 // format the path colours.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <tuple>
 
@@ -150,6 +151,101 @@ TEST(ConsecutiveFrames, EachIsColouredWhateverCameBefore) {
         EXPECT_EQ(compareImages(output, referenceOutput(input, lut, step.lutSize, 0.0f, 1.0f, 180 / 255.0f)), "");
     }
 }
+
+// Known answers, worked out by hand rather than by the reference: they share none of its
+// arithmetic, so a fault the reference repeats (a swapped axis, a wrong corner, trilinear weights)
+// still shows. Integer channels are allowed one step for the truncating store; floats 1e-6.
+double knownAnswerTolerance(Depth depth) { return depth == Depth::F32 ? 1e-6 : 1.0; }
+
+// A table of N^3 entries whose entry (r, g, b) is f(r, g, b) / (N - 1), alpha 1.
+template <typename F>
+std::vector<float> tableOf(int n, F f) {
+    std::vector<float> lut;
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r) {
+                const std::array<int, 3> e = f(r, g, b);
+                for (int c = 0; c < 3; ++c) lut.push_back(static_cast<float>(e[c]) / (n - 1));
+                lut.push_back(1.0f);
+            }
+    return lut;
+}
+
+// Colours on the table's lattice (and for 8-bit every 17th value): each component a multiple of
+// white / 16.
+TestImage latticeFrame(Depth depth) {
+    TestImage input(depth, 17, 17);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 17; ++x) {
+            input.setChannel(x, y, 0, whiteOf(depth) / 2);
+            input.setChannel(x, y, 1, whiteOf(depth) * x / 16);
+            input.setChannel(x, y, 2, whiteOf(depth) * y / 16);
+            input.setChannel(x, y, 3, whiteOf(depth) * ((x + 2 * y) % 17) / 16);
+        }
+    return input;
+}
+
+class KnownAnswers : public ::testing::TestWithParam<PixelFormatCase> {};
+
+TEST_P(KnownAnswers, IdentityTableGivesTheInputBack) {
+    const Depth depth = GetParam().depth;
+    TestImage input = latticeFrame(depth);
+    TestImage output(depth, 17, 17);
+    const auto identity = [](int r, int g, int b) { return std::array<int, 3>{r, g, b}; };
+    ASSERT_EQ(renderFrame(GetParam().format, input, output, tableOf(17, identity), 17, 0.0f, 1.0f, 255), "");
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 17; ++x) {
+            EXPECT_EQ(output.channel(x, y, 0), whiteOf(depth));
+            for (int c = 1; c <= 3; ++c)
+                EXPECT_NEAR(output.channel(x, y, c), input.channel(x, y, c), knownAnswerTolerance(depth))
+                    << x << "," << y << " channel " << c;
+        }
+}
+
+// Entry (r, g, b) holds (g, b, r): the output's red is the input's green, its green the input's
+// blue and its blue the input's red.
+TEST_P(KnownAnswers, ChannelRotatingTableRotatesTheColour) {
+    const Depth depth = GetParam().depth;
+    TestImage input = latticeFrame(depth);
+    TestImage output(depth, 17, 17);
+    const auto rotate = [](int r, int g, int b) { return std::array<int, 3>{g, b, r}; };
+    ASSERT_EQ(renderFrame(GetParam().format, input, output, tableOf(17, rotate), 17, 0.0f, 1.0f, 255), "");
+    const double tolerance = knownAnswerTolerance(depth);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 17; ++x) {
+            EXPECT_NEAR(output.channel(x, y, 1), input.channel(x, y, 2), tolerance) << x << "," << y;
+            EXPECT_NEAR(output.channel(x, y, 2), input.channel(x, y, 3), tolerance) << x << "," << y;
+            EXPECT_NEAR(output.channel(x, y, 3), input.channel(x, y, 1), tolerance) << x << "," << y;
+        }
+}
+
+// Three equal fractions: (1 - f) C000 + f C111, whatever the six other corners hold (trilinear
+// weights would mix them all in).
+TEST_P(KnownAnswers, EqualFractionsMixOnlyTheFirstAndLastCorner) {
+    const Depth depth = GetParam().depth;
+    std::vector<float> lut(8 * 4, 5.0f);
+    const float first[3] = {0.1f, 0.2f, 0.3f}, last[3] = {0.9f, 0.8f, 0.7f};
+    for (int c = 0; c < 3; ++c) {
+        lut[c] = first[c];       // entry 0: (r, g, b) = (0, 0, 0)
+        lut[7 * 4 + c] = last[c];  // entry 7: (1, 1, 1)
+    }
+    // f = 0.2 on the 8-bit scale (51 / 255), 0.25 on the others.
+    const double raw = depth == Depth::U8 ? 51.0 : whiteOf(depth) / 4;
+    const double f = raw / whiteOf(depth);
+    TestImage input(depth, 2, 1);
+    for (int x = 0; x < 2; ++x)
+        for (int c = 1; c <= 3; ++c) input.setChannel(x, 0, c, raw);
+    TestImage output(depth, 2, 1);
+    ASSERT_EQ(renderFrame(GetParam().format, input, output, lut, 2, 0.0f, 1.0f, 255), "");
+    for (int x = 0; x < 2; ++x)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(output.channel(x, 0, c + 1), ((1 - f) * first[c] + f * last[c]) * whiteOf(depth),
+                        knownAnswerTolerance(depth))
+                << "channel " << c + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFormats, KnownAnswers, ::testing::ValuesIn(kColouredFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, KernelProperties, ::testing::ValuesIn(kColouredFormats),
                          [](const auto& info) { return std::string(info.param.name); });

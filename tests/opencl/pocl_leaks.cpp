@@ -5,3 +5,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libLLVM\n"
            "leak:libclang-cpp\n";
 }
+
+// The sanitizer runtime's tracking of dynamic TLS (through __tls_get_addr) has recorded a bogus
+// block in these processes, on which the leak checker's exit-time thread scan crashed. Leaks are
+// still checked; only that tracking is off.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
