@@ -83,13 +83,17 @@ inline float fromByte(unsigned char v)
 
 // Rounds halves away from zero and saturates (a table may hold values outside 0..1). Written out
 // rather than with std::round: the same result without a library call per component.
-inline A_u_char toByte(double v)
+inline A_u_char roundedByte(double x)
 {
-    const double x = v * 255.0;
     if (!(x > 0.0)) return 0;  // negatives and NaN
     if (x >= 255.0) return 255;
     const unsigned whole = static_cast<unsigned>(x);
     return static_cast<A_u_char>(whole + (x - whole >= 0.5 ? 1 : 0));
+}
+
+inline A_u_char toByte(double v)
+{
+    return roundedByte(v * 255.0);
 }
 
 #if defined(__x86_64__)
@@ -117,7 +121,7 @@ inline __m128 cornerSse2(const float* entry, __m128 blueWeight, __m128 greenWeig
     return _mm_add_ps(sum, cornerSse2(p + db + dg + dr, bh, gh, rh));
 }
 
-// toByte's rounding for the vector forms, on values already multiplied by 255: at most 255 (a NaN
+// roundedByte for the vector forms, on values already multiplied by 255: at most 255 (a NaN
 // passes through), plus the double just below 0.5, truncated; the packing to bytes then saturates
 // below at 0 (a NaN converts to the lowest integer, so it ends as 0 too). For every value in 0..255
 // this rounds halves away from zero as toByte does: a sum can round up onto an integer only from

@@ -2,11 +2,13 @@
 // has, against the step-by-step lookup and the per-pixel form.
 #include "core/lut.h"
 #include "core/lut_cpu.h"
+#include "core/lut_cpu_steps.h"
 #include "tests/core/lut_reference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -142,7 +144,7 @@ TEST(HostPixelLookup, EdgeTablesGiveThePerPixelFormsPixels)
         for (float blend : {1.0f, 0.3f, 0.0f})
             for (Path path : availablePaths()) {
                 const HostPixelLookup lookup(table, c.low, c.high, c.useRange, c.n, blend, path);
-                for (int i = 0; i < 3000; ++i) {
+                for (int i = 0; i < 1000; ++i) {
                     const bool corner = i < 8;  // the eight black/white corners first
                     const PF_Pixel in{A_u_char(byte(random)), A_u_char(corner ? (i & 1) * 255 : byte(random)),
                                       A_u_char(corner ? (i >> 1 & 1) * 255 : byte(random)),
@@ -170,3 +172,24 @@ TEST(HostPixelLookup, WithoutATableEveryPixelIsCopied)
         EXPECT_TRUE(samePixel(out, in)) << "size " << n;
     }
 }
+
+#if defined(__x86_64__)
+// The vector forms' rounding against the scalar one wherever a result can change: a few thousand
+// values on either side of every integer and every half from -2 to 257, and values that are not
+// numbers or are far out of range.
+TEST(HostPixelLookup, VectorRoundingMatchesTheScalarRoundingAtEveryBoundary)
+{
+    auto vectorByte = [](double x) {
+        const __m128i words = _mm_packs_epi32(lutcpu::roundedTimes255Sse2(_mm_set1_pd(x)), _mm_setzero_si128());
+        return static_cast<A_u_char>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)) & 0xFF);
+    };
+    std::vector<double> values = {std::nan(""), -std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300,
+                                  2147483648.0, 4294967296.0, -0.0, 5e-324, 0.49999999999999994};
+    for (int k = -4; k <= 514; ++k) {
+        double x = k / 2.0;
+        for (int s = 0; s < 1000; ++s) x = std::nextafter(x, -HUGE_VAL);
+        for (int s = 0; s < 2000; ++s, x = std::nextafter(x, HUGE_VAL)) values.push_back(x);
+    }
+    for (const double x : values) ASSERT_EQ(int(vectorByte(x)), int(lutcpu::roundedByte(x))) << std::hexfloat << x;
+}
+#endif
