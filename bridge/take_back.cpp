@@ -17,6 +17,7 @@
 #include "plugin/instance_record.h"
 #include "plugin/lut_change.h"
 #include "plugin/plugin_data.h"
+#include "plugin/render_snapshot.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void checkLutMapping(PF_ParamDef* updateParam, PluginData* data) {
     if (record.dimSize < 0 || record.dimSize > 64) return;
 
     Lut lut = lutFromRecord(record);
-    data->lut = lut;
+    replaceInstanceLut(*data, lut);
     storeSaveParam(data, lut);
 
     if (fileMapping && fileMapping->is_open()) takePreset(*fileMapping->data(), data);

@@ -19,7 +19,12 @@ std::unique_ptr<char[]> copyName(const char* text)
 
 std::shared_ptr<float[]> Lut::allocateTable(int dimSize)
 {
-    if (dimSize <= 0 || dimSize > kMaxDimSize) return nullptr;
+    return allocateTable(dimSize, kMaxDimSize);
+}
+
+std::shared_ptr<float[]> Lut::allocateTable(int dimSize, int maxDimSize)
+{
+    if (dimSize <= 0 || dimSize > maxDimSize) return nullptr;
     const std::size_t n = static_cast<std::size_t>(dimSize);
     // calloc rather than new[]: large tables come zeroed straight from the system, untouched, so a
     // file that declares a huge size but carries few entries costs no resident memory.

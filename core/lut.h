@@ -16,6 +16,8 @@ public:
     // A zero-filled table of 4 * dimSize^3 floats for a new Lut; null when dimSize is outside
     // 1..kMaxDimSize or the memory cannot be had. Never throws.
     static std::shared_ptr<float[]> allocateTable(int dimSize);
+    // The same with a limit of the caller's own (the effect's flat records keep larger tables).
+    static std::shared_ptr<float[]> allocateTable(int dimSize, int maxDimSize);
 
     Lut();  // empty: not loaded, no table, range 0..1, size 0, name ""
     // Takes shared ownership of a table of 4 * dimSize^3 floats.

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "core/mem_stream.h"
 #include "plugin/flat_records.h"
@@ -44,10 +45,15 @@ PF_Err ArbCopy(PF_InData* in_data, PF_OutData* out_data, PF_ArbitraryH src, PF_A
     return PF_Err_NONE;
 }
 
+// A value whose flat record a host handle cannot hold (its length passes 32 bits) is refused:
+// an error, and neither a size nor a record is written.
 PF_Err ArbFlatSize(PF_InData* in_data, PF_ArbitraryH arbH, A_u_long* sizeP) {
     if (!arbH) return PF_Err_NONE;
     HandleLock lock(in_data, arbH);
-    if (lock.get() && sizeP) *sizeP = static_cast<A_u_long>(flattenArbRecord(*lock.as<Lut>()).size());
+    if (!lock.get() || !sizeP) return PF_Err_NONE;
+    const uint64_t size = arbRecordSize(*lock.as<Lut>());
+    if (size > kMaxFlatRecordSize) return PF_Err_OUT_OF_MEMORY;
+    *sizeP = static_cast<A_u_long>(size);
     return PF_Err_NONE;
 }
 
@@ -55,8 +61,9 @@ PF_Err ArbFlatten(PF_InData* in_data, PF_ArbitraryH arbH, A_u_long bufSize, void
     if (!arbH || !buffer) return PF_Err_NONE;
     HandleLock lock(in_data, arbH);
     if (!lock.get()) return PF_Err_NONE;
-    const std::vector<char> record = flattenArbRecord(*lock.as<Lut>());
-    if (bufSize == record.size()) std::memcpy(buffer, record.data(), record.size());
+    const std::optional<std::vector<char>> record = flattenArbRecord(*lock.as<Lut>());
+    if (!record) return PF_Err_OUT_OF_MEMORY;
+    if (bufSize == record->size()) std::memcpy(buffer, record->data(), record->size());
     return PF_Err_NONE;
 }
 

@@ -1,15 +1,32 @@
 #include "plugin/flat_records.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace {
 
+// The N a record stores for a LUT: 0 without a table.
+int storedDimSize(const Lut& lut) { return lut.getData() && lut.getDimSize() > 0 ? lut.getDimSize() : 0; }
+
+// 16 N^3 in 64 bits; N below 2^20 cannot wrap, and a larger N never fits a record.
+uint64_t tableBytes(int64_t n) {
+    if (n <= 0) return 0;
+    if (n >= (int64_t{1} << 20)) return UINT64_MAX;
+    return 16 * static_cast<uint64_t>(n) * static_cast<uint64_t>(n) * static_cast<uint64_t>(n);
+}
+
+// Preset bytes a record carries: never more than the preset holds.
+int32_t presetBytes(const PluginData& data) {
+    return static_cast<int32_t>(std::clamp<int64_t>(data.presetSize, 0, static_cast<int64_t>(data.preset.size())));
+}
+
 // N, and when N > 0 the N^3 entries of four floats and the input range.
 void writeLutTable(simple::mem_ostream& os, const Lut& lut) {
-    const int n = lut.getData() ? lut.getDimSize() : 0;
-    os << (n > 0 ? n : 0);
+    const int n = storedDimSize(lut);
+    os << n;
     if (n <= 0) return;
     const std::size_t floats = 4 * static_cast<std::size_t>(n) * n * n;
     os.write(reinterpret_cast<const char*>(lut.getData()), floats * sizeof(float));
@@ -30,13 +47,29 @@ void requireAtMost(uint64_t bytes, std::size_t recordSize) {
 
 }  // namespace
 
-std::vector<char> flattenSequenceRecord(const PluginData& data) {
+uint64_t arbRecordSize(const Lut& lut) {
+    const int n = storedDimSize(lut);
+    if (n <= 0) return 16;
+    const uint64_t table = tableBytes(n);
+    return table > kMaxFlatRecordSize ? UINT64_MAX : 16 + table + 8;  // never wraps
+}
+
+uint64_t sequenceRecordSize(const PluginData& data) {
+    uint64_t size = arbRecordSize(data.lut);
+    if (size > kMaxFlatRecordSize) return size;
+    if (storedDimSize(data.lut) > 0) size += 4 + static_cast<uint64_t>(presetBytes(data));
+    size += 4;
+    if (data.lutNameLength != 0) size += 4 + (data.lutName ? std::strlen(data.lutName) : 0);
+    return size;
+}
+
+std::optional<std::vector<char>> flattenSequenceRecord(const PluginData& data) {
+    if (sequenceRecordSize(data) > kMaxFlatRecordSize) return std::nullopt;
     simple::mem_ostream os;
     writeHeader(os);
     writeLutTable(os, data.lut);
-    if (data.lut.getData() && data.lut.getDimSize() > 0) {
-        // Never more bytes than the preset holds.
-        const int presetSize = std::clamp<int64_t>(data.presetSize, 0, static_cast<int64_t>(data.preset.size()));
+    if (storedDimSize(data.lut) > 0) {
+        const int presetSize = presetBytes(data);
         os << presetSize;
         if (presetSize > 0) os.write(reinterpret_cast<const char*>(data.preset.data()), presetSize);
     }
@@ -45,7 +78,8 @@ std::vector<char> flattenSequenceRecord(const PluginData& data) {
     return std::move(os.get_internal_vec());
 }
 
-std::vector<char> flattenArbRecord(const Lut& lut) {
+std::optional<std::vector<char>> flattenArbRecord(const Lut& lut) {
+    if (arbRecordSize(lut) > kMaxFlatRecordSize) return std::nullopt;
     simple::mem_ostream os;
     writeHeader(os);
     writeLutTable(os, lut);
@@ -64,12 +98,12 @@ RestoredSequence readSequenceBody(simple::mem_istream& in, std::size_t recordSiz
     int n = 0;
     in >> n;
     if (n >= 1) {
-        // 16 N^3 bytes must fit the record; N above 2^20 would not even fit the arithmetic.
-        if (n > (1 << 20)) prematureEnd();
-        const uint64_t entries = static_cast<uint64_t>(n) * n * n;
-        requireAtMost(entries * 16, recordSize);
-        std::shared_ptr<float[]> table(new float[entries * 4]);
-        in.read(reinterpret_cast<char*>(table.get()), entries * 16);
+        // 16 N^3 bytes must fit the record, counted in 64 bits.
+        const uint64_t bytes = tableBytes(n);
+        requireAtMost(bytes, recordSize);
+        std::shared_ptr<float[]> table = Lut::allocateTable(n, kMaxFlatDimSize);
+        if (!table) throw std::bad_alloc();
+        in.read(reinterpret_cast<char*>(table.get()), static_cast<std::size_t>(bytes));
         float range0 = 0.0f, range1 = 1.0f;
         in >> range0 >> range1;
         int presetSize = 0;

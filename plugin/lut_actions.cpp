@@ -10,6 +10,7 @@
 #include "platform/nfd.h"
 #include "plugin/instance_record.h"
 #include "plugin/lut_change.h"
+#include "plugin/render_snapshot.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ struct FreeDeleter {
 // The new LUT goes into the instance (only with a table) and into the SaveParam value (always).
 // Rendering stays off between the start and the end of the change.
 void install(PluginData* data, const Lut& lut) {
-    if (lut.getDimSize() > 0) data->lut = lut;
+    if (lut.getDimSize() > 0) replaceInstanceLut(*data, lut);
     storeSaveParam(data, lut);
 }
 

@@ -8,6 +8,7 @@
 
 #include "plugin/opencl_frame.h"
 #include "plugin/plugin_data.h"
+#include "plugin/render_snapshot.h"
 
 namespace {
 
@@ -163,16 +164,16 @@ void renderOpenCLFrame(OpenCLState& state, OpenCLRuntime& runtime, const OpenCLF
     }
 }
 
-void renderOpenCL(PluginData* data, PF_LayerDef* input, PF_LayerDef* output, PF_InData* in_data,
-                  PF_OutData* out_data) {
+void renderOpenCL(PluginData* data, const RenderSnapshot& snapshot, PF_LayerDef* input, PF_LayerDef* output,
+                  PF_InData* in_data, PF_OutData* out_data) {
     OpenCLFrame frame;
     frame.pixelFormat = data->pixelFormat;
     frame.input = input;
     frame.output = output;
-    frame.lut = data->lut.getData();
-    frame.lutSize = data->lut.getDimSize();
-    frame.inputRange0 = data->lut.getInputRange0();
-    frame.inputRange1 = data->lut.getInputRange1();
-    frame.blend = data->blend;
+    frame.lut = snapshot.table.get();
+    frame.lutSize = snapshot.dimSize;
+    frame.inputRange0 = snapshot.inputRange0;
+    frame.inputRange1 = snapshot.inputRange1;
+    frame.blend = snapshot.blend;
     renderOpenCLFrame(processOpenCLState(), installedOpenCLRuntime(), frame, in_data, out_data);
 }

@@ -15,6 +15,10 @@ class LutGallery;
 struct PluginData {
     int32_t instanceId = 0;
     int32_t reserved0 = 0;  // kept zero: a live record then reads as an empty flat-record marker
+    // A record is live only while it carries this process's random token and its id is registered
+    // (instance_record.h): bytes from a project file never pass for a record made here.
+    uint64_t liveToken = 0;
+    uint64_t recordId = 0;
     PF_LayerDef* sourceWorld = nullptr;   // owned copy of the hidden layer's world record
     PrPixelFormat pixelFormat = PF_PixelFormat_INVALID;
     PF_ParamDef layerParam{};             // hidden layer, kept checked out between renders

@@ -5,29 +5,23 @@
 #include "bridge/kolvane_bridge.h"
 #include "core/lut_cpu.h"
 #include "host/api/ae_suites.h"
+#include "plugin/deep_render.h"
 #include "plugin/handlers.h"
 #include "plugin/host_handle.h"
 #include "plugin/instance_record.h"
 #include "plugin/opencl_render.h"
 #include "plugin/params.h"
+#include "plugin/render_snapshot.h"
 
 namespace {
 
-// The host's 8-bit pixel function: one pixel through the instance's LUT, mixed by its blend.
+// The host's 8-bit pixel function: one pixel through the frame's snapshot of the LUT, mixed by
+// its blend. It may run on several threads at once; the snapshot is only read.
 PF_Err Sort(void* refcon, A_long, A_long, PF_Pixel* in, PF_Pixel* out) {
-    const PluginData* data = static_cast<const PluginData*>(refcon);
-    const Lut& lut = data->lut;
-    const float range0 = lut.getInputRange0();
-    const float range1 = lut.getInputRange1();
-    applyLutCPUTrilinear(in, out, lut.getData(), range0, range1, lutUsesInputRange(range0, range1),
-                         static_cast<unsigned int>(lut.getDimSize()), data->blend);
+    const RenderSnapshot& frame = *static_cast<const RenderSnapshot*>(refcon);
+    applyLutCPUTrilinear(in, out, frame.table.get(), frame.inputRange0, frame.inputRange1, frame.useRange,
+                         static_cast<unsigned int>(frame.dimSize), frame.blend);
     return PF_Err_NONE;
-}
-
-// Deep worlds that the 8-bit iterator would misread.
-bool isDeepFormat(PrPixelFormat format) {
-    return format == PF_PixelFormat_ARGB64 || format == PF_PixelFormat_ARGB128 ||
-           format == PrPixelFormat_BGRA_4444_16u || format == PrPixelFormat_BGRA_4444_32f;
 }
 
 // Releases the previous render's check-out and checks the hidden layer out again, so the buttons
@@ -93,25 +87,32 @@ PF_Err Render(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], P
 
     if (data->awaitingBridge) checkLutMapping(params[kParamUpdate], data);
 
-    const bool apply = data->applyEnabled && data->lut.isLoaded() && data->lut.getData() &&
-                       input->width != 0 && input->height != 0 && data->sourceWorld->rowbytes != 0;
+    // From here on the frame uses only this snapshot: a LUT replaced meanwhile takes effect at the
+    // next frame.
+    const float blend = static_cast<float>(params[kParamBlend]->u.sd.value) / 255.0f;
+    const RenderSnapshot snapshot = takeRenderSnapshot(*data, blend);
+    const bool apply = data->applyEnabled && snapshot.hasTable() && input->width != 0 && input->height != 0 &&
+                       data->sourceWorld->rowbytes != 0;
     if (!apply) {
         copyThrough(in_data, input, output);
         return err;
     }
 
     const A_long progressFinal = output->extent_hint.bottom - output->extent_hint.top;
-    data->blend = static_cast<float>(params[kParamBlend]->u.sd.value) / 255.0f;
+    data->blend = blend;
     switch (params[kParamRender]->u.pd.value) {
         case kRenderOpenCL:
-            renderOpenCL(data, input, output, in_data, out_data);
+            renderOpenCL(data, snapshot, input, output, in_data, out_data);
             break;
         case kRenderCPU:
-            if (isDeepFormat(data->pixelFormat)) {
-                copyThrough(in_data, input, output);  // the iterator is for 8-bit pixels only
+            // The world's own flags tell its depth, also when the pixel-format query failed. The
+            // host's iterator reads 8-bit pixels only; deeper frames go through our own row loop.
+            if (const WorldDepth depth = worldDepth(*input); depth != WorldDepth::Eight) {
+                renderDeepFrame(snapshot, depth, *input, *output);
             } else {
                 AEGP_SuiteHandler suites(in_data->pica_basicP);
-                suites.Iterate8Suite1()->iterate(in_data, 0, progressFinal, input, nullptr, data, Sort, output);
+                suites.Iterate8Suite1()->iterate(in_data, 0, progressFinal, input, nullptr,
+                                                 const_cast<RenderSnapshot*>(&snapshot), Sort, output);
             }
             break;
         default:

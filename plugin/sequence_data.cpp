@@ -2,6 +2,8 @@
 // project opens, released at setdown.
 #include <cstring>
 #include <exception>
+#include <new>
+#include <optional>
 #include <utility>
 
 #include "host/api/ae_suites.h"
@@ -10,6 +12,7 @@
 #include "plugin/host_handle.h"
 #include "plugin/instance_record.h"
 #include "plugin/messages.h"
+#include "plugin/render_snapshot.h"
 
 namespace {
 
@@ -24,7 +27,7 @@ void install(PluginData* data, RestoredSequence&& restored) {
     data->preset = std::move(restored.preset);
     data->lutNameLength = restored.lutNameLength;
     if (restored.hasName) data->lutName = duplicateText(restored.lutName);
-    data->lut = std::move(restored.lut);
+    replaceInstanceLut(*data, std::move(restored.lut));
     data->applyEnabled = hasTable;
 }
 
@@ -33,6 +36,43 @@ void install(PluginData* data, RestoredSequence&& restored) {
 PF_Err setupInstead(PF_InData* in_data, PF_OutData* out_data) {
     if (out_data->sequence_data == in_data->sequence_data) out_data->sequence_data = nullptr;
     return SequenceSetup(in_data, out_data);
+}
+
+// A record resetup cannot take: the instance goes on with an empty record and the host learns
+// that the project's data was damaged.
+PF_Err damagedRecord(PF_InData* in_data, PF_OutData* out_data) {
+    const PF_Err err = setupInstead(in_data, out_data);
+    return err ? err : PF_Err_INTERNAL_STRUCT_DAMAGED;
+}
+
+// Makes the instance's new record in a new handle, lets `fill` give it its contents, installs it
+// and disposes of the handle resetup was given (a flat record or a byte copy; neither owns
+// anything).
+template <typename Fill>
+PF_Err installNewRecord(PF_InData* in_data, PF_OutData* out_data, const PF_HandleSuite1* hs, Fill fill) {
+    PF_Handle h = hs->host_new_handle(sizeof(PluginData));
+    if (!h) return setupInstead(in_data, out_data);
+    {
+        HandleLock lock = lockWith(hs, h);
+        if (!lock.get()) {
+            hs->host_dispose_handle(h);
+            return setupInstead(in_data, out_data);
+        }
+        try {
+            fill(*constructRecord(lock.get(), h));
+        } catch (...) {
+            releaseRecord(lock.as<PluginData>());
+            lock.release();
+            hs->host_dispose_handle(h);
+            setupInstead(in_data, out_data);
+            throw;
+        }
+        out_data->sequence_data = h;
+        hs->host_dispose_handle(in_data->sequence_data);
+        in_data->sequence_data = nullptr;
+    }
+    out_data->out_flags |= PF_OutFlag_FORCE_RERENDER;
+    return PF_Err_NONE;
 }
 
 }  // namespace
@@ -56,7 +96,7 @@ PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data) {
             return PF_Err_NONE;
         }
         try {
-            constructRecord(lock.get());
+            constructRecord(lock.get(), h);
         } catch (...) {
             lock.release();
             hs->host_dispose_handle(h);
@@ -76,7 +116,10 @@ PF_Err SequenceFlatten(PF_InData* in_data, PF_OutData* out_data) {
     const PluginData* data = liveRecord(in_data, in_data->sequence_data);
     if (!data) return PF_Err_NONE;
 
-    const std::vector<char> record = flattenSequenceRecord(*data);
+    // A record a host handle cannot hold is refused whole, before anything is made.
+    const std::optional<std::vector<char>> built = flattenSequenceRecord(*data);
+    if (!built) return PF_Err_OUT_OF_MEMORY;
+    const std::vector<char>& record = *built;
     PF_Handle flat = hs->host_new_handle(static_cast<A_u_long>(record.size()));
     if (!flat) return PF_Err_INTERNAL_STRUCT_DAMAGED;
     HandleLock lock = lockWith(hs, flat);
@@ -100,6 +143,20 @@ PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data) {
     {
         HandleLock lock = lockWith(hs, given);
         if (!lock.get() || size == 0) return setupInstead(in_data, out_data);
+        // A live record in its own handle stays as it is.
+        if (liveRecord(in_data, given)) {
+            out_data->sequence_data = given;
+            return PF_Err_NONE;
+        }
+        // A byte copy of a record that still lives elsewhere (a duplicated instance): its pointers
+        // are the original's, so the new instance copies what the original holds.
+        if (PF_Handle original = originalOfCopy(lock.get(), size)) {
+            const PluginData* from = liveRecord(in_data, original);
+            if (!from) return damagedRecord(in_data, out_data);
+            lock.release();
+            return installNewRecord(in_data, out_data, hs,
+                                    [from](PluginData& to) { copyRecordContents(to, *from); });
+        }
         bytes.assign(lock.as<char>(), lock.as<char>() + size);
     }
 
@@ -107,15 +164,11 @@ PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data) {
     FlatHeader header;
     try {
         header = readFlatHeader(in);
-    } catch (...) {
-        setupInstead(in_data, out_data);  // the instance stays usable; the failure is reported
-        throw;
+    } catch (const std::exception&) {
+        return damagedRecord(in_data, out_data);
     }
-    if (header.marker != kFlatMarker) {
-        // A live record (its second word is zero, so its "marker" reads empty): keep it.
-        out_data->sequence_data = given;
-        return PF_Err_NONE;
-    }
+    // Neither a record of this process nor a flat record: bytes from elsewhere or damaged.
+    if (header.marker != kFlatMarker) return damagedRecord(in_data, out_data);
     if (header.version != kFlatVersion) {
         in_data->utils->ansi.sprintf(out_data->return_msg, "%s", kNewerVersionMessage);
         // The instance goes on with an empty record; the message stays.
@@ -125,34 +178,14 @@ PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data) {
     RestoredSequence restored;
     try {
         restored = readSequenceBody(in, bytes.size());
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         setupInstead(in_data, out_data);
         throw;
+    } catch (const std::exception&) {
+        return damagedRecord(in_data, out_data);  // counts the record cannot hold
     }
-
-    PF_Handle h = hs->host_new_handle(sizeof(PluginData));
-    if (!h) return setupInstead(in_data, out_data);
-    {
-        HandleLock lock = lockWith(hs, h);
-        if (!lock.get()) {
-            hs->host_dispose_handle(h);
-            return setupInstead(in_data, out_data);
-        }
-        try {
-            install(constructRecord(lock.get()), std::move(restored));
-        } catch (...) {
-            lock.as<PluginData>()->~PluginData();
-            lock.release();
-            hs->host_dispose_handle(h);
-            setupInstead(in_data, out_data);
-            throw;
-        }
-        out_data->sequence_data = h;
-        hs->host_dispose_handle(given);
-        in_data->sequence_data = nullptr;
-    }
-    out_data->out_flags |= PF_OutFlag_FORCE_RERENDER;
-    return PF_Err_NONE;
+    return installNewRecord(in_data, out_data, hs,
+                            [&restored](PluginData& to) { install(&to, std::move(restored)); });
 }
 
 PF_Err SequenceSetdown(PF_InData* in_data, PF_OutData* out_data) {

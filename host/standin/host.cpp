@@ -86,6 +86,7 @@ Host::~Host() {
 A_long Host::applId() const { return app_ == HostApp::Premiere ? PF_APPL_ID_PREMIERE : PF_APPL_ID_AFTER_EFFECTS; }
 void Host::setIterateThreads(int n) { state_->iterateThreads = n < 0 ? 0 : n; }
 int Host::iterateThreads() const { return state_->iterateThreads; }
+void Host::setMidFrameAction(std::function<void()> action) { state_->midFrameAction = std::move(action); }
 
 void Host::setInitialOutFlags(A_long outFlags, A_long outFlags2) {
     state_->initialOutFlags = outFlags;
@@ -271,7 +272,10 @@ PF_Err Host::apply() {
     return err;
 }
 
-PF_Err Host::render(World& input, World& output) { return send(PF_Cmd_RENDER, nullptr, &input, &output); }
+PF_Err Host::render(World& input, World& output) {
+    state_->pixelRequests.clear();
+    return send(PF_Cmd_RENDER, nullptr, &input, &output);
+}
 
 PF_Err Host::userChangedParam(A_long index) {
     State& s = *state_;
@@ -582,6 +586,7 @@ int Host::suitesHeld() const {
 
 std::vector<A_long> Host::extraToolsSet() const { return state_->tools; }
 int Host::lastIterateThreadCount() const { return state_->lastIterateThreadCount; }
+std::vector<PixelRequest> Host::lastPixelRequests() const { return state_->pixelRequests; }
 const DrawbotLog& Host::drawbot() const { return state_->drawbot; }
 
 void Host::clearDrawbot() {

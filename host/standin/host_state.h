@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <optional>
@@ -65,6 +66,8 @@ struct Host::State {
 
     int iterateThreads = 0;
     std::atomic<int> lastIterateThreadCount{0};
+    std::function<void()> midFrameAction;
+    std::vector<PixelRequest> pixelRequests;  // of the current (or last) render  // run once by the iterator after the frame's first row
 
     std::map<std::string, int> acquires;
     std::map<std::string, int> releases;

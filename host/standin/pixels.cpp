@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <functional>
 #include <thread>
 
 #include "host/standin/host_state.h"
@@ -26,10 +27,8 @@ PF_Rect clip(PF_Rect r, const PF_EffectWorld* w) {
     return r;
 }
 
-}  // namespace
-
-PF_Err iterate8(PF_InData* in_data, A_long, A_long, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
-                PF_IteratePixel8Func pix_fn, PF_EffectWorld* dst) {
+PF_Err iterate8Pixels(PF_InData* in_data, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                      PF_IteratePixel8Func pix_fn, PF_EffectWorld* dst) {
     if (!in_data || !pix_fn || !isEightBit(src) || !isEightBit(dst)) return PF_Err_BAD_CALLBACK_PARAM;
     Host::State* s = reinterpret_cast<Host::State*>(in_data->effect_ref);
     PF_Rect r = area ? *area : PF_Rect{0, 0, src->width, src->height};
@@ -40,6 +39,8 @@ PF_Err iterate8(PF_InData* in_data, A_long, A_long, PF_EffectWorld* src, const P
     int threads = s && s->iterateThreads > 0 ? s->iterateThreads : static_cast<int>(std::thread::hardware_concurrency());
     threads = std::max(1, std::min<int>(threads, rows));
 
+    std::function<void()> midFrame;
+    if (s) std::swap(midFrame, s->midFrameAction);
     std::atomic<PF_Err> firstError{PF_Err_NONE};
     std::mutex idsMutex;
     std::set<std::thread::id> ids;
@@ -51,7 +52,7 @@ PF_Err iterate8(PF_InData* in_data, A_long, A_long, PF_EffectWorld* src, const P
         }
         const A_long first = r.top + static_cast<A_long>(static_cast<int64_t>(rows) * i / threads);
         const A_long last = r.top + static_cast<A_long>(static_cast<int64_t>(rows) * (i + 1) / threads);
-        for (A_long y = first; y < last && firstError.load(std::memory_order_relaxed) == PF_Err_NONE; ++y)
+        for (A_long y = first; y < last && firstError.load(std::memory_order_relaxed) == PF_Err_NONE; ++y) {
             for (A_long x = r.left; x < r.right; ++x) {
                 const PF_Err err = pix_fn(refcon, x, y, pixelAt(src, x, y), pixelAt(dst, x, y));
                 if (err != PF_Err_NONE) {
@@ -60,6 +61,8 @@ PF_Err iterate8(PF_InData* in_data, A_long, A_long, PF_EffectWorld* src, const P
                     return;
                 }
             }
+            if (i == 0 && y == first && midFrame) midFrame();
+        }
     };
     std::vector<std::thread> pool;
     for (int i = 1; i < threads; ++i) pool.emplace_back(work, i);
@@ -69,7 +72,7 @@ PF_Err iterate8(PF_InData* in_data, A_long, A_long, PF_EffectWorld* src, const P
     return firstError.load();
 }
 
-PF_Err copyWorld(PF_ProgPtr, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r) {
+PF_Err copyPixels(PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r) {
     if (!src || !dst || !src->data || !dst->data) return PF_Err_BAD_CALLBACK_PARAM;
     if (World::depthOf(*src) != World::depthOf(*dst)) return PF_Err_BAD_CALLBACK_PARAM;
     const PF_Rect from = clip(src_r ? *src_r : PF_Rect{0, 0, src->width, src->height}, src);
@@ -86,6 +89,26 @@ PF_Err copyWorld(PF_ProgPtr, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* 
         std::memmove(out, in, width * bpp);
     }
     return PF_Err_NONE;
+}
+
+void noteRequest(Host::State* s, PixelRequest::Kind kind, const PF_EffectWorld* src, const PF_EffectWorld* dst,
+                 PF_Err result) {
+    if (s) s->pixelRequests.push_back({kind, src ? src->data : nullptr, dst ? dst->data : nullptr, result});
+}
+
+}  // namespace
+
+PF_Err iterate8(PF_InData* in_data, A_long, A_long, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                PF_IteratePixel8Func pix_fn, PF_EffectWorld* dst) {
+    const PF_Err err = iterate8Pixels(in_data, src, area, refcon, pix_fn, dst);
+    noteRequest(currentState(), PixelRequest::Iterate8, src, dst, err);
+    return err;
+}
+
+PF_Err copyWorld(PF_ProgPtr, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r) {
+    const PF_Err err = copyPixels(src, dst, src_r, dst_r);
+    noteRequest(currentState(), PixelRequest::Copy, src, dst, err);
+    return err;
 }
 
 }  // namespace standin

@@ -9,6 +9,7 @@
 // loudly.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -213,6 +214,14 @@ struct DeclaredParam {
 
 // ---------------------------------------------------------------------------------------------
 
+// What the effect asked of the host's pixel services during one RENDER.
+struct PixelRequest {
+    enum Kind { Copy, Iterate8 } kind = Copy;
+    const void* source = nullptr;  // the worlds' pixel addresses
+    const void* destination = nullptr;
+    PF_Err result = PF_Err_NONE;
+};
+
 struct Records;  // one command's parameter records (host.cpp)
 
 class Host {
@@ -229,6 +238,9 @@ public:
     A_long applId() const;
     void setIterateThreads(int n);  // 0: all cores (the default); 1: the calling thread only
     int iterateThreads() const;
+    // Runs `action` inside the next 8-bit iteration, after its first row, on the thread that
+    // iterates that row: a user command arriving while a frame renders. Used once, then dropped.
+    void setMidFrameAction(std::function<void()> action);
     Faults& faults() { return faults_; }
     // out_flags and out_flags2 as the host sets them before every command (default 0).
     void setInitialOutFlags(A_long outFlags, A_long outFlags2);
@@ -325,6 +337,8 @@ public:
     std::vector<A_long> extraToolsSet() const;
     void* mainWindow() const;  // what AEGP_GetMainHWND hands out
     int lastIterateThreadCount() const;  // distinct threads that ran the pixel function last time
+    // The copy and 8-bit iterate requests of the last render, in order.
+    std::vector<PixelRequest> lastPixelRequests() const;
 
     // --- Drawbot
     const DrawbotLog& drawbot() const;

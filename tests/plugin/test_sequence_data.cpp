@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -301,6 +302,8 @@ TEST(SequenceResetup, DamagedRecordsFailTheCommandAndLeaveAnEmptyUsableInstance)
     appendInt(hugeDimension, 1000000);
     std::vector<unsigned char> cubeOverflow = header(1);
     appendInt(cubeOverflow, 2097152);
+    std::vector<unsigned char> cubeWrapsToZero = header(1);  // 16 N^3 is 2^64
+    appendInt(cubeWrapsToZero, 1 << 20);
     std::vector<unsigned char> hugePreset = header(1);
     appendInt(hugePreset, 1);
     for (int i = 0; i < 6; ++i) appendInt(hugePreset, 0);
@@ -313,7 +316,8 @@ TEST(SequenceResetup, DamagedRecordsFailTheCommandAndLeaveAnEmptyUsableInstance)
     std::vector<unsigned char> markerCut = {1, 0, 0, 0, 4, 0, 0, 0, 'F', 'L'};
     std::vector<unsigned char> threeBytes = {1, 0, 0};
 
-    for (const auto& flat : {truncatedTable, hugeDimension, cubeOverflow, hugePreset, nameCut, markerCut, threeBytes}) {
+    for (const auto& flat :
+         {truncatedTable, hugeDimension, cubeOverflow, cubeWrapsToZero, hugePreset, nameCut, markerCut, threeBytes}) {
         auto host = appliedHost();
         host->dialogs().clear();
         EXPECT_NE(host->sequenceResetup(flat), PF_Err_NONE) << flat.size();
@@ -325,6 +329,93 @@ TEST(SequenceResetup, DamagedRecordsFailTheCommandAndLeaveAnEmptyUsableInstance)
         ASSERT_EQ(chooseLut(*host, plugintest::writeCube("recover.cube", 3, warm)), PF_Err_NONE);
         EXPECT_NE(render(*host, 2), inputPixels());
     }
+}
+
+// A host with the effect's parameters but no record yet, as when a project opens.
+std::unique_ptr<Host> hostWithoutRecord() {
+    auto host = std::make_unique<Host>(plugintest::module());
+    EXPECT_EQ(host->globalSetup(), PF_Err_NONE);
+    EXPECT_EQ(host->paramsSetup(), PF_Err_NONE);
+    return host;
+}
+
+// Resetup must take `bytes` as a damaged record: 512, an empty record of its own that renders
+// the input unchanged and takes a new LUT.
+void expectDamaged(const std::vector<unsigned char>& bytes, const char* what) {
+    SCOPED_TRACE(what);
+    auto host = hostWithoutRecord();
+    EXPECT_EQ(host->sequenceResetup(bytes), PF_Err_INTERNAL_STRUCT_DAMAGED);
+    const PluginData* data = record(*host);
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(data->lut.isLoaded());
+    EXPECT_EQ(data->lutName, nullptr);
+    EXPECT_EQ(render(*host, 2), inputPixels());
+    ASSERT_EQ(chooseLut(*host, plugintest::writeCube("after-damage.cube", 3, warm)), PF_Err_NONE);
+    EXPECT_NE(render(*host, 2), inputPixels());
+    EXPECT_EQ(host->sequenceSetdown(), PF_Err_NONE);
+}
+
+// A project record shaped like a live record of this process (its size, a zero second word) whose
+// pointers lead nowhere: rendering through it would write through the file's bytes.
+TEST(SequenceResetup, ACraftedLiveLookingRecordIsDamagedNotLive) {
+    std::vector<unsigned char> crafted(sizeof(PluginData), 0x41);
+    const int32_t id = 3, zero = 0;
+    std::memcpy(&crafted[0], &id, 4);
+    std::memcpy(&crafted[4], &zero, 4);
+    const uint64_t guessedId = 1;
+    std::memcpy(&crafted[offsetof(PluginData, recordId)], &guessedId, 8);
+    expectDamaged(crafted, "crafted");
+}
+
+// The record of an instance that was set down: this process's token, but no longer registered.
+TEST(SequenceResetup, ARecordAlreadySetDownIsDamaged) {
+    auto host = appliedHost();
+    ASSERT_EQ(chooseLut(*host, plugintest::writeCube("setdown.cube", 3, warm)), PF_Err_NONE);
+    const std::vector<unsigned char> bytes = host->sequenceBytes();
+    ASSERT_EQ(host->sequenceSetdown(), PF_Err_NONE);
+    expectDamaged(bytes, "set down");
+}
+
+// One flipped byte in the marker: not a flat record, and no longer a silently blank instance.
+TEST(SequenceResetup, AFlatRecordWithAFlippedMarkerByteIsDamaged) {
+    auto host = appliedHost();
+    ASSERT_EQ(chooseLut(*host, plugintest::writeCube("flipped.cube", 3, warm)), PF_Err_NONE);
+    std::vector<unsigned char> flat = flatOf(*host);
+    flat[11] ^= 0x01;  // "FLAT" -> "FLAU"
+    expectDamaged(flat, "flipped marker");
+}
+
+// A host duplicating an instance hands the byte copy of its live record to resetup while the
+// original lives on: the copy becomes an instance of its own that shares nothing with it.
+TEST(SequenceResetup, AByteCopyOfALiveRecordBecomesAnIndependentDeepCopy) {
+    auto original = appliedHost();
+    const std::string lutPath = plugintest::writeCube("duplicated.cube", 9, warm);
+    ASSERT_EQ(chooseLut(*original, lutPath), PF_Err_NONE);
+    original->setBlend(180);
+    const std::vector<unsigned char> applied = render(*original, 2);
+
+    auto copy = hostWithoutRecord();
+    copy->setBlend(180);
+    ASSERT_EQ(copy->sequenceResetup(original->sequenceBytes()), PF_Err_NONE);
+    const PluginData* a = record(*original);
+    const PluginData* b = record(*copy);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b->instanceId, a->instanceId);
+    EXPECT_NE(b->recordId, a->recordId);
+    EXPECT_NE(b->lutName, a->lutName);
+    EXPECT_STREQ(b->lutName, lutPath.c_str());
+    EXPECT_NE(b->sourceWorld, a->sourceWorld);
+    EXPECT_NE(b->lut.getData(), a->lut.getData());
+    ASSERT_EQ(b->lut.getDimSize(), 9);
+    EXPECT_EQ(std::memcmp(b->lut.getData(), a->lut.getData(), 16 * 729), 0);
+    EXPECT_TRUE(b->applyEnabled);
+    EXPECT_EQ(render(*copy, 2), applied);
+
+    // Setting the copy down leaves the original whole (and the other way round).
+    ASSERT_EQ(copy->sequenceSetdown(), PF_Err_NONE);
+    EXPECT_EQ(render(*original, 2), applied);
+    EXPECT_STREQ(record(*original)->lutName, lutPath.c_str());
 }
 
 TEST(SequenceResetup, LiveRecordIsKeptAsItIs) {
