@@ -3,10 +3,10 @@
 // Contraction is switched off so that every device rounds the same way as a plain C++ reading of
 // the same arithmetic: integer frames then come out identical on every device.
 //
-// The kernels are written for CPU runtimes that run a work-group as a loop over its work items and
-// vectorise that loop: every helper is forced inline and the per-pixel code has no branches (the
-// tetrahedron is chosen with selects), so the loop stays one straight block. Each form below gives
-// the bits of the plain arithmetic it replaces; none relies on relaxed math.
+// The kernels are written for CPU runtimes that run a work-group as a loop over its work items:
+// every helper is forced inline, the per-pixel code has no branches (the tetrahedron is chosen with
+// selects) and calls no library function, so the loop stays one straight block. Each form below
+// gives the bits of the plain arithmetic it replaces; none relies on relaxed math.
 const char kLutKernelSource[] = R"CLC(
 #pragma OPENCL FP_CONTRACT OFF
 
@@ -31,12 +31,14 @@ ALWAYS_INLINE void lookupTetrahedral(__global const float* lut, const int n,
 {
     const float scale = (float)(n - 1);
     const float sb = bc * scale, sg = gc * scale, sr = rc * scale;
-    const float lb = floor(sb), lg = floor(sg), lr = floor(sr);
+    // s is never negative, so truncation is the floor: the same bits without a library call. Only
+    // -0.0 differs (its floor is -0.0), which the + 0.0f below turns back into the fraction +0.0.
+    const float lb = (float)(int)sb, lg = (float)(int)sg, lr = (float)(int)sr;
     const int b0 = max((int)lb, 0), g0 = max((int)lg, 0), r0 = max((int)lr, 0);
     const int db = (min(b0 + 1, n - 1) - b0) * n * n;
     const int dg = (min(g0 + 1, n - 1) - g0) * n;
     const int dr = min(r0 + 1, n - 1) - r0;
-    const float fb = sb - lb, fg = sg - lg, fr = sr - lr;
+    const float fb = (sb - lb) + 0.0f, fg = (sg - lg) + 0.0f, fr = (sr - lr) + 0.0f;
 
     const bool bg = fb > fg, gr = fg > fr, br = fb > fr, rg = fr > fg, rb = fr > fb;
     const bool maxBlue = bg && (gr || br);
