@@ -14,6 +14,7 @@ endif()
 if(TARGET KolvanePlugin)
   add_executable(render_frames ${CMAKE_CURRENT_LIST_DIR}/render_frames.cpp)
   target_link_libraries(render_frames PRIVATE kolvane_standin)
+  target_compile_definitions(render_frames PRIVATE KOLVANE_PLUGIN_PATH="$<TARGET_FILE:KolvanePlugin>")
   add_dependencies(render_frames KolvanePlugin)
   add_test(NAME render_frames_small_frame
     COMMAND sh -c "head -c 4096 /dev/urandom > render_frames_small.rgba && \

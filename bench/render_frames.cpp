@@ -6,13 +6,10 @@
 //                 [--threads N] [--frames K] [--warmup K] [--blend 0..255] [--plugin PATH]
 //
 // The frame is raw RGBA bytes (ffmpeg's rgba), turned into the host's 8-bit world once. --threads
-// sets the host iterator's threads (0: all cores). "none" renders with no render choice, so only
-// the host's own per-frame work and the plug-in's checks are timed. Prints the mean milliseconds of
-// the timed frames.
-#include <unistd.h>
-
+// sets the host iterator's threads (0: all cores). The plug-in is the build's own unless --plugin
+// names another. "none" renders with no render choice, so only the host's own per-frame work and
+// the plug-in's checks are timed. Prints the mean milliseconds of the timed frames.
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -50,15 +47,6 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
-// The plug-in next to this program: <build>/bin/render_frames -> <build>/lib/KolvanePlugin.so.
-std::string pluginBesideProgram() {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "KolvanePlugin.so";
-    self[n] = '\0';
-    return (std::filesystem::path(self).parent_path().parent_path() / "lib" / "KolvanePlugin.so").string();
-}
-
 standin::World readRawFrame(const Options& o) {
     const std::size_t size = static_cast<std::size_t>(o.width) * static_cast<std::size_t>(o.height) * 4;
     std::vector<unsigned char> rgba(size);
@@ -90,7 +78,7 @@ void check(standin::Host& host, PF_Err err, const char* step) {
 double run(const Options& o) {
     standin::World input = readRawFrame(o);
     standin::World output(o.width, o.height, standin::Depth::Eight);
-    standin::Host host(standin::Module::load(o.plugin.empty() ? pluginBesideProgram() : o.plugin));
+    standin::Host host(standin::Module::load(o.plugin.empty() ? KOLVANE_PLUGIN_PATH : o.plugin));
     check(host, host.apply(), "setting up the effect");
     host.dialogs().answerNextChooser(std::filesystem::absolute(o.lut).string());
     check(host, host.pressButton("Choose LUT File"), "choosing the LUT");
