@@ -14,6 +14,8 @@ PACKAGES=(
   libgtk-3-dev xvfb xauth
   # OpenCL render path on the PoCL CPU runtime
   opencl-clhpp-headers opencl-c-headers ocl-icd-opencl-dev pocl-opencl-icd clinfo
+  # online library client (HTTPS, JSON listings, request signature) and its loopback test service
+  libcurl4-openssl-dev nlohmann-json3-dev libcrypto++-dev python3 openssl
 )
 
 SUDO=""

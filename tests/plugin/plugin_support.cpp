@@ -111,6 +111,12 @@ PF_Err userChangedParamAlone(standin::Host& host, A_long index) {
     return host.send(PF_Cmd_USER_CHANGED_PARAM, &extra);
 }
 
+A_long pressAlone(standin::Host& host, A_long index) {
+    host.setInitialOutFlags(0, 0);
+    EXPECT_EQ(userChangedParamAlone(host, index), PF_Err_NONE);
+    return host.lastOutData().out_flags;
+}
+
 const PluginData* record(const standin::Host& host) {
     PF_Handle h = host.sequenceHandle();
     return h ? static_cast<const PluginData*>(*h) : nullptr;

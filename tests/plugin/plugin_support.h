@@ -46,6 +46,9 @@ PF_Err chooseLut(standin::Host& host, const std::string& path);
 // arbitrary-value requests).
 PF_Err userChangedParamAlone(standin::Host& host, A_long index);
 
+// userChangedParamAlone with out_flags cleared first; the out_flags the effect left.
+A_long pressAlone(standin::Host& host, A_long index);
+
 // The instance record, read in place (valid until the next command moves the handle).
 const PluginData* record(const standin::Host& host);
 

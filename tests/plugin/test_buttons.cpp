@@ -57,7 +57,7 @@ TEST(Buttons, LaterButtonsChangeNothingYet) {
     auto host = appliedHost();
     ASSERT_EQ(chooseLut(*host, plugintest::writeCube("kept.cube", 3, halve)), PF_Err_NONE);
     const std::vector<unsigned char> before = flatSequence(*host);
-    for (const char* label : {"Open LUT Manager", "Next LUT", "Previous LUT"}) {
+    for (const char* label : {"Open LUT Manager"}) {
         const A_long update = host->value(10);
         EXPECT_EQ(host->pressButton(label), PF_Err_NONE) << label;
         EXPECT_EQ(flatSequence(*host), before) << label;

@@ -1,0 +1,71 @@
+// The loopback online library for tests: tests/online/library_service.py on 127.0.0.1 with a
+// certificate made for this run, and the client's settings pointed at it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <memory>
+
+#include <string>
+#include <vector>
+
+namespace onlinetest {
+
+// The signing key the service and the clients share in tests (86 characters).
+extern const char* const kTestKey;
+
+// One request as the service logged it.
+struct LoggedRequest {
+    std::string method;
+    std::string path;    // "/lutload.php"
+    std::string target;  // the whole request target, query included, as it went out
+    std::string body;    // a POST's form body
+};
+
+class LibraryService {
+public:
+    // Makes a certificate with openssl, starts the service and waits for its port; then sets
+    // KOLVANE_LIBRARY_URL, KOLVANE_LIBRARY_KEY and KOLVANE_LIBRARY_CA for clients made afterwards.
+    // Throws std::runtime_error when the service cannot be started.
+    LibraryService();
+    ~LibraryService();  // stops the service and removes its folder
+    LibraryService(const LibraryService&) = delete;
+    LibraryService& operator=(const LibraryService&) = delete;
+
+    const std::string& origin() const { return origin_; }  // "https://127.0.0.1:PORT"
+    const std::string& caFile() const { return caFile_; }
+    const std::string& folder() const { return folder_; }
+
+    std::vector<LoggedRequest> requests() const;
+    // Requests whose target begins with prefix ("/lutload.php?" or "/lutlogin.php").
+    size_t count(const std::string& prefix) const;
+
+private:
+    std::string folder_;
+    std::string caFile_;
+    std::string logFile_;
+    std::string origin_;
+    pid_t pid_ = -1;
+};
+
+// Suites that share one service per test process; every test starts with the client settings
+// pointed at it (tests may change them).
+class LibraryServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { service = std::make_unique<LibraryService>(); }
+    static void TearDownTestSuite() { service.reset(); }
+    void SetUp() override;
+    static std::unique_ptr<LibraryService> service;
+};
+
+// A loopback port that nothing listens on (bound, then closed).
+int closedPort();
+
+// The colour (0..255 per channel) of every entry of the service's LUT with this id.
+struct Rgb8 {
+    int r, g, b;
+};
+Rgb8 lutColour(int id);
+
+}  // namespace onlinetest

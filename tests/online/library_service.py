@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""A small HTTPS service on 127.0.0.1 that plays the online LUT library for the tests.
+
+POST /lutlogin.php answers from a table of e-mails and passwords (and a few e-mails that give fixed
+odd replies); GET /lutbrowse.php, /lutload.php and /luticon.php check the request signature
+(upper-case hex HMAC-SHA512 of session + argument under KOLVANE_LIBRARY_KEY) and answer 403 to a
+wrong one. Every request is appended to the log file (one JSON object a line) before it is answered,
+so a test that has its reply can count it. Prints "port N" on its first line once it listens.
+"""
+import argparse
+import hashlib
+import hmac
+import json
+import os
+import ssl
+import struct
+import sys
+import threading
+import time
+import zlib
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import unquote, unquote_to_bytes
+
+# e-mail -> (password, reply). The reply's session becomes valid for that e-mail's signed requests.
+ACCOUNTS = {
+    "ann@example.com": ("pa ss&#+=", "1 ann-session"),
+    "bob@example.com": ("hunter2", "2 bob-session\n"),
+}
+# e-mails whose login gets a fixed reply whatever the password.
+FIXED_REPLIES = {
+    "one@test": "1 abc",
+    "three@test": "1 abc def",
+    "zero@test": "0 abc",
+    "seven@test": "7",
+    "blank@test": "1 ",
+    "empty@test": "",
+    "minus1@test": "-1",
+    "minus3@test": "-3 x",
+    "dash@test": "-",
+    "dashdash@test": "--1",
+    "plus@test": "+1",
+    "huge@test": "99999999999 abc",
+}
+STALL_EMAIL = "stall@test"      # answers after 6 s
+ERROR_EMAIL = "error@test"      # a "1 abc" body with status 500
+STALL_SECONDS = 6
+
+
+def folder(fid, title):
+    return {"id": "-1", "lutname": title, "folder": fid, "url": ""}
+
+
+def link(title, url):
+    return {"id": "-2", "lutname": title, "folder": "", "url": url}
+
+
+def lut(lid, title):
+    return {"id": str(lid), "lutname": title, "folder": "", "url": ""}
+
+
+LIBRARY = {
+    "": [folder("My Looks", "My Looks"), link("Shop", "https://127.0.0.1/shop"), lut(1, "Root One"),
+         folder("Film Looks/Kodak", "Kodak"), lut(2, "Root Two"), lut(3, "Root Three")],
+    "My Looks": [lut(10, "Warm"), lut(11, "Cool"), link("More", "https://127.0.0.1/more"), lut(12, "Neutral")],
+    "Film Looks/Kodak": [lut(20, "Gold"), lut(21, "Portra")],
+    "Only Folders": [folder("My Looks", "My Looks"), link("Shop", "https://127.0.0.1/shop")],
+    "Twins": [lut(30, "Same"), lut(31, "Other"), lut(32, "Same")],
+    "Broken": [lut(40, "Before"), lut(41, "Gone"), lut(42, "After")],
+    "Odd": [5, "text", {"id": "abc", "lutname": "letters"}, {"id": "12a", "lutname": "mixed"},
+            {"lutname": "no id"}, {"id": 7, "lutname": "number id"}, lut(50, "Valid"), {"id": "51"},
+            {"id": "53", "lutname": 9}, lut(52, "Also")],
+    "Single": [lut(55, "Alone")],
+    "a&b #+=/ü": [lut(56, "Encoded")],
+    "Fail Once": [lut(60, "Flaky"), lut(61, "Steady")],
+    "Short": [lut(70, "Not A Blob")],
+}
+RAW_FOLDERS = {"Not Json": b"this is not json"}
+ALWAYS_FAILING = {41}          # /lutload.php answers 500 for these ids (LUT and preset)
+FAIL_ONCE = {60}               # the first LUT and the first preset request answer 503
+SHORT_REPLIES = {70}           # a LUT reply that is not a LUT blob
+ICON_FOLDERS = {"My Looks", "Film Looks/Kodak"}
+
+
+def lut_colour(lid):
+    """The one colour every entry of LUT lid has: distinct per id."""
+    return ((lid * 37) % 256, (255 - lid * 11) % 256, (lid * 5 + 60) % 256)
+
+
+def lut_blob(lid):
+    n = 2
+    head = bytearray(88)
+    head[12:16] = struct.pack("<i", n)
+    body = bytes(lut_colour(lid)) * (n * n * n)
+    blob = bytes(head) + body
+    return blob + bytes(1000 - len(blob))
+
+
+def preset_bytes(lid):
+    return b"PRESET-%d\x00\x01\xff" % lid
+
+
+def png(width, height, rgba):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\x00" + bytes(rgba) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+class Library:
+    def __init__(self, key, guest_ticket, log_path):
+        self.key = key.encode("latin-1")
+        self.guest_ticket = guest_ticket
+        self.sessions = {"": {"", guest_ticket}}
+        self.failed_once = set()
+        self.lock = threading.Lock()
+        self.log = open(log_path, "a", encoding="utf-8")
+
+    def record(self, method, target, query, body):
+        with self.lock:
+            self.log.write(json.dumps({"method": method, "target": target, "query": query, "body": body}) + "\n")
+            self.log.flush()
+
+    def signature(self, session, argument):
+        return hmac.new(self.key, (session + argument).encode("utf-8", "surrogateescape"),
+                        hashlib.sha512).hexdigest().upper()
+
+    def signed(self, query, argument):
+        with self.lock:
+            sessions = set(self.sessions.get(query.get("email", ""), set()))
+        given = query.get("session", "")
+        return any(hmac.compare_digest(self.signature(s, argument), given) for s in sessions)
+
+    def login(self, form):
+        email, password = form.get("email", ""), form.get("password", "")
+        if email == STALL_EMAIL:
+            time.sleep(STALL_SECONDS)
+            return 200, "1 late"
+        if email == ERROR_EMAIL:
+            return 500, "1 abc"
+        if email in FIXED_REPLIES:
+            reply = FIXED_REPLIES[email]
+        elif email not in ACCOUNTS:
+            reply = "-2"
+        elif ACCOUNTS[email][0] != password:
+            reply = "-1"
+        else:
+            reply = ACCOUNTS[email][1]
+        pieces = reply.split(" ")
+        if len(pieces) >= 2 and pieces[0].isdigit() and int(pieces[0]) >= 1:
+            with self.lock:
+                self.sessions.setdefault(email, set()).add(pieces[1])
+        return 200, reply
+
+    def fails(self, lid, kind):
+        if lid in ALWAYS_FAILING:
+            return 500
+        with self.lock:
+            if lid in FAIL_ONCE and (kind, lid) not in self.failed_once:
+                self.failed_once.add((kind, lid))
+                return 503
+        return 0
+
+    def get(self, path, query):
+        if path in ("/lutbrowse.php", "/luticon.php"):
+            name = query.get("folder", "")
+            if not self.signed(query, name):
+                return 403, b"forbidden"
+            if path == "/luticon.php":
+                return (200, png(4, 3, (200, 40, 10, 255))) if name in ICON_FOLDERS else (404, b"no icon")
+            if name in RAW_FOLDERS:
+                return 200, RAW_FOLDERS[name]
+            return 200, json.dumps(LIBRARY.get(name, [])).encode("utf-8")
+        if path == "/lutload.php":
+            ident = query.get("id", "")
+            if not self.signed(query, ident):
+                return 403, b"forbidden"
+            if not ident.isdigit():
+                return 404, b"no such LUT"
+            lid = int(ident)
+            preset = query.get("preset") == "1"
+            status = self.fails(lid, "preset" if preset else "lut")
+            if status:
+                return status, b"<html>server error</html>"
+            if preset:
+                return 200, preset_bytes(lid)
+            return 200, (b"short" if lid in SHORT_REPLIES else lut_blob(lid))
+        return 404, b"not found"
+
+
+def parse_pairs(text):
+    """Query or form pairs, percent-decoded exactly ("+" stays "+")."""
+    pairs = {}
+    for part in text.split("&") if text else []:
+        name, _, value = part.partition("=")
+        pairs[unquote(name)] = unquote_to_bytes(value).decode("utf-8", "surrogateescape")
+    return pairs
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def reply(self, status, body):
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        raw = self.rfile.read(length).decode("latin-1")
+        form = parse_pairs(raw)
+        self.server.library.record("POST", self.path, form, raw)
+        if self.path != "/lutlogin.php":
+            return self.reply(404, "not found")
+        self.reply(*self.server.library.login(form))
+
+    def do_GET(self):
+        path, _, raw = self.path.partition("?")
+        query = parse_pairs(raw)
+        self.server.library.record("GET", self.path, query, "")
+        self.reply(*self.server.library.get(path, query))
+
+    def log_message(self, *args):
+        pass
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cert", required=True)
+    parser.add_argument("--private-key", required=True)
+    parser.add_argument("--guest-ticket", required=True)
+    parser.add_argument("--log", required=True)
+    args = parser.parse_args()
+    key = os.environ.get("KOLVANE_LIBRARY_KEY", "")
+    if len(key) != 86:
+        sys.exit("library_service: KOLVANE_LIBRARY_KEY must hold the 86-character key")
+
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    server.library = Library(key, args.guest_ticket, args.log)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.cert, args.private_key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    print("port %d" % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
