@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -80,21 +81,26 @@ std::vector<unsigned char> convert16(PF_LayerDef& world) {
 }
 
 // Writes the stored preset to presetSavePath, replacing an older file (never through a symbolic
-// link, never into another user's file).
-void writePresetFile(const PluginData& data) {
-    if (data.presetSavePath == nullptr) return;
-    ::unlink(data.presetSavePath);
-    UniqueFd file = openOwnedFile(data.presetSavePath, O_WRONLY, true);
+// link, never into another user's file). False when the file cannot be made as this user's own
+// file or not all of it can be written.
+bool writePresetFile(const PluginData& data) {
+    UniqueFd file;
+    if (data.presetSavePath != nullptr) {
+        ::unlink(data.presetSavePath);
+        file = openOwnedFile(data.presetSavePath, O_WRONLY, true);
+    }
     const size_t wanted = static_cast<size_t>(data.presetSize);
     if (data.preset.size() < wanted) showMessage("Error!", "Kolvane Preset corrupt: data truncated");
-    if (!file.valid() || ::ftruncate(file.get(), 0) != 0) return;
+    if (!file.valid() || ::ftruncate(file.get(), 0) != 0) return false;
     const size_t count = std::min(wanted, data.preset.size());
     size_t done = 0;
     while (done < count) {
         ssize_t n = ::write(file.get(), data.preset.data() + done, count - done);
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
+    return true;
 }
 
 }  // namespace
@@ -154,8 +160,16 @@ PF_Err openKolvane(PluginData* data, PF_ParamDef* updateParam, PF_OutData* out_d
         std::string argument = (data->lutNameLength >= 1 && data->lutName != nullptr) ? data->lutName : "";
         startKolvane(argument, modal);
     } else {
-        writePresetFile(*data);
+        const bool written = writePresetFile(*data);
         writeFlag(image.presetBusy, 0);
+        if (!written) {
+            // Another user's file (or one that cannot be removed) would hand the application bytes
+            // that are not this instance's preset.
+            const std::string path = data->presetSavePath != nullptr ? data->presetSavePath : "";
+            showMessage("Error", "The preset file " + path +
+                                     " belongs to another user or cannot be replaced. Remove it and try again.");
+            return PF_Err_NONE;
+        }
         startKolvane(data->presetSavePath != nullptr ? data->presetSavePath : "", modal);
     }
 

@@ -15,9 +15,6 @@ extern char** environ;
 
 namespace {
 
-// Process name of the running desktop application.
-const char* const kApplicationProcessName = "KolvaneMac";
-
 bool isValidUtf8(const char* text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     while (*s != 0) {
@@ -126,5 +123,9 @@ void startKolvane(const std::string& path, bool modal) {
     // No shell: the path stays one argument whatever blanks, quotes, ';' or '&' it holds.
     std::vector<std::string> arguments{program, "-plugin"};
     if (!path.empty()) arguments.push_back(path);
-    spawnProgram(program, arguments, modal);
+    if (!spawnProgram(program, arguments, modal)) {
+        showMessage("Error",
+                    "Kolvane executable not found. Please install Kolvane and run it before using this "
+                    "function.\nExpected location: " + program);
+    }
 }

@@ -6,9 +6,13 @@
 // The value is the mode argument of access(); only read permission is used.
 enum AccessKind : int { AccessRead = 4 };
 
+// Process name of the running desktop application.
+constexpr const char* kApplicationProcessName = "KolvaneMac";
+
 // Starts the application named by the preferences' ProgramPath with "-plugin" and path (when not
 // empty) as separate arguments, no shell involved; modal waits until it exits. Returns at once when
-// the application already runs. Problems are shown as message boxes; the caller is not told.
+// the application already runs. Problems (a ProgramPath that cannot be started among them) are
+// shown as message boxes; the caller is not told.
 void startKolvane(const std::string& path, bool modal);
 
 // Whether to wait for the application: ModalPluginMode missing/empty or exactly "1".

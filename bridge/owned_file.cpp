@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
     if (this != &other) {
         if (fd >= 0) ::close(fd);
@@ -22,17 +24,62 @@ int UniqueFd::release() {
     return taken;
 }
 
+namespace {
+
+// Opens without blocking on a planted FIFO; the caller's checks refuse it right after.
+UniqueFd openNonBlocking(const std::string& path, int flags) {
+    return UniqueFd(::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600));
+}
+
+bool clearNonBlocking(int fd) {
+    int fileFlags = ::fcntl(fd, F_GETFL);
+    return fileFlags != -1 && ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != -1;
+}
+
+}  // namespace
+
 UniqueFd openOwnedFile(const std::string& path, int flags, bool create) {
-    int openFlags = flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-    if (create) openFlags |= O_CREAT;
-    // Never block on a planted FIFO: the check below refuses it right after.
-    UniqueFd file(::open(path.c_str(), openFlags | O_NONBLOCK, 0600));
+    UniqueFd file = openNonBlocking(path, flags | O_NOFOLLOW | (create ? O_CREAT : 0));
     if (!file.valid()) return file;
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
         return UniqueFd();
     }
-    int fileFlags = ::fcntl(file.get(), F_GETFL);
-    if (fileFlags == -1 || ::fcntl(file.get(), F_SETFL, fileFlags & ~O_NONBLOCK) == -1) return UniqueFd();
+    if ((flags & O_ACCMODE) != O_RDONLY) {
+        if (info.st_nlink != 1) return UniqueFd();
+        if ((info.st_mode & 07777) != 0600 && ::fchmod(file.get(), 0600) != 0) return UniqueFd();
+    }
+    if (!clearNonBlocking(file.get())) return UniqueFd();
     return file;
+}
+
+UniqueFd openRegularFile(const std::string& path) {
+    UniqueFd file = openNonBlocking(path, O_RDONLY);
+    if (!file.valid()) return file;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || !clearNonBlocking(file.get())) {
+        return UniqueFd();
+    }
+    return file;
+}
+
+bool readToOpenedSize(int fd, std::string& bytes) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return false;
+    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+    const off_t left = info.st_size - (position > 0 ? position : 0);
+    if (left <= 0) return true;
+    const size_t start = bytes.size();
+    bytes.resize(start + static_cast<size_t>(left));
+    size_t done = 0;
+    bool ok = true;
+    while (done < static_cast<size_t>(left)) {
+        ssize_t n = ::read(fd, &bytes[start + done], static_cast<size_t>(left) - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(start + done);
+    return ok;
 }

@@ -25,5 +25,16 @@ private:
 
 // Opens path with flags (O_RDONLY, O_WRONLY or O_RDWR), never through a symbolic link. With create
 // a missing file is made with mode 0600. A file that is not a regular file owned by this user is
-// refused. Returns an invalid descriptor on any failure.
+// refused. A file opened for writing must have no second name (a hard link would carry what is
+// written elsewhere) and is made private to the user (0600) if it was not. Returns an invalid
+// descriptor on any failure.
 UniqueFd openOwnedFile(const std::string& path, int flags, bool create);
+
+// Opens path for reading when it is a regular file (following links), without ever blocking on a
+// FIFO or a device. Invalid on any failure.
+UniqueFd openRegularFile(const std::string& path);
+
+// Reads an open file from its current position, never past the size it had when this was called:
+// a file that grows while it is read (or a device) never makes the read go on. False on a read
+// error; what was read is kept.
+bool readToOpenedSize(int fd, std::string& bytes);

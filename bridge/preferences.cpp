@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
+#include <memory>
 
 #include "bridge/owned_file.h"
 #include "core/path_utils.h"
@@ -58,14 +59,47 @@ const char* const kTemplate =
     "</XMLReg>\n"
     "\n";
 
-// Every line of the file (a last line without a line feed counts). False when the file cannot be
-// opened or reading breaks off before its end: a rewrite then never replaces the file.
+// Every line of the file (a last line without a line feed counts). Only a regular file is read
+// (a FIFO planted at the name would block the host), and never past the size it had when opened.
+// False when the file cannot be opened or reading breaks off before its end: a rewrite then never
+// replaces the file.
 bool readLines(const std::string& path, std::vector<std::string>& lines) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return false;
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return !in.bad();
+    UniqueFd file = openRegularFile(path);
+    std::string text;
+    if (!file.valid() || !readToOpenedSize(file.get(), text)) return false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+
+// Nothing at all stands at the name (a broken link or an unreadable file is something).
+bool isMissing(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+// The file a rewrite replaces: the preferences file, or the file it links to, so that the link
+// stays. Its rewrite buffer stands beside it (a rename cannot cross file systems).
+struct RewriteTarget {
+    std::string file;
+    std::string buffer;
+};
+
+RewriteTarget rewriteTarget(const std::string& preferences) {
+    struct stat info {};
+    if (::lstat(preferences.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(preferences.c_str(), nullptr), &std::free);
+        if (resolved) {
+            std::string file = resolved.get();
+            return {file, file.substr(0, file.rfind('/') + 1) + "reg_buf.xml"};
+        }
+    }
+    return {preferences, rewriteBufferPath()};
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -83,15 +117,15 @@ bool writeAll(int fd, const std::string& text) {
 // the saved password); a new one is private to the user. When the rename fails the buffer keeps
 // the new text and the preferences file the old one.
 void replacePreferences(const std::string& preferences, const std::string& text) {
-    std::string buffer = rewriteBufferPath();
+    const RewriteTarget target = rewriteTarget(preferences);
     struct stat info {};
-    mode_t mode = ::stat(preferences.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0600;
-    UniqueFd out(::open(buffer.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    mode_t mode = ::stat(target.file.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0600;
+    UniqueFd out(::open(target.buffer.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
     if (!out.valid()) return;
     ::fchmod(out.get(), mode);
     bool written = writeAll(out.get(), text) && ::fsync(out.get()) == 0;
     if (::close(out.release()) != 0 || !written) return;
-    std::rename(buffer.c_str(), preferences.c_str());
+    std::rename(target.buffer.c_str(), target.file.c_str());
 }
 
 // Copies the file line by line through edit, which appends what stands in the new file for one
@@ -128,10 +162,9 @@ std::string preferencesFilePath() {
 std::string getValueFromReg(const std::string& key, bool addIfMissing) {
     std::string preferences = preferencesFilePath();
     if (preferences.empty()) return "";
-    std::ifstream in(preferences, std::ios::binary);
-    bool opened = in.is_open();
-    std::string line;
-    while (opened && std::getline(in, line)) {
+    std::vector<std::string> lines;
+    const bool opened = readLines(preferences, lines);
+    for (const std::string& line : opened ? lines : std::vector<std::string>{}) {
         if (!namesKey(line, key)) continue;
         std::vector<std::string> pieces = split(line, '>');
         if (pieces.size() < 2) return "";  // a damaged line ends the search
@@ -139,8 +172,9 @@ std::string getValueFromReg(const std::string& key, bool addIfMissing) {
         if (value.empty()) continue;
         return value.substr(0, value.find('<'));
     }
-    in.close();
-    if (!opened && addIfMissing) writeTemplate(preferences);
+    // Only a file that does not exist is made from the template: one that cannot be read (another
+    // owner, no permission) still holds the application's settings.
+    if (!opened && addIfMissing && isMissing(preferences)) writeTemplate(preferences);
     insertionRewrite(key);
     return "";
 }

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "bridge/owned_file.h"
+#include "bridge/record_file.h"
 #include "bridge/temp_folder.h"
 
 template <typename T>
@@ -27,11 +28,6 @@ MemoryMappingFile<T>::~MemoryMappingFile() {
 
 template <typename T>
 bool MemoryMappingFile<T>::open(bool create) {
-    // Every process that loads the plug-in starts from an empty record, whatever was there.
-    {
-        UniqueFd emptying = openOwnedFile(filePath, O_WRONLY, true);
-        if (!emptying.valid() || ::ftruncate(emptying.get(), 0) != 0) return fail("Could not open file:");
-    }
     UniqueFd file = openOwnedFile(filePath, create ? O_RDWR : O_RDONLY, create);
     if (!file.valid()) return fail("Could not open file:");
     fileDescriptor = file.release();
@@ -41,10 +37,12 @@ bool MemoryMappingFile<T>::open(bool create) {
     fileSize = info.st_size;
 
     if (create) {
-        if (::lseek(fileDescriptor, mappedSize - 1, SEEK_SET) == -1) {
-            return fail("Error calling lseek() to 'stretch' the file:");
-        }
-        if (::write(fileDescriptor, "", 1) != 1) return fail("Error writing last byte of the file:");
+        if (const char* failure = prepareRecordFile(fileDescriptor, mappedSize, fileSize)) return fail(failure);
+    } else {
+        // Without create the file is only read: it is neither emptied nor stretched, and reading a
+        // page past the end of a shorter file would end the process.
+        if (!lockShared(fileDescriptor)) return fail("Could not lock file:");
+        if (fileSize < mappedSize) return fail("File is shorter than the record:");
     }
 
     void* view = ::mmap(nullptr, static_cast<size_t>(mappedSize), create ? PROT_READ | PROT_WRITE : PROT_READ,

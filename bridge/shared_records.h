@@ -67,10 +67,12 @@ static_assert(sizeof(ImageMapping) == 141558048);
 // One record in a file of the temporary folder, mapped shared so that the desktop application
 // sees the same bytes. Made once when the library loads and kept for the life of the process.
 //
-// The file is created with mode 0600, opened without following a symbolic link, refused when it is
-// not a regular file owned by this user, emptied, stretched to `size` bytes of zeros (create) and
-// mapped. Any failure writes one "MemoryMappingFile fail! ..." line to the standard error stream and
-// leaves the object unmapped (is_open() false): the host process goes on.
+// The file is created with mode 0600 (an existing one is set to 0600), opened without following a
+// symbolic link, refused when it is not a regular file owned by this user or has a second name.
+// With create it is emptied when no other process uses it (record_file.h), its blocks are reserved
+// at `size` bytes, and it is mapped; the descriptor kept with the mapping holds a shared lock. Any
+// failure writes one "MemoryMappingFile fail! ..." line to the standard error stream and leaves the
+// object unmapped (is_open() false): the host process goes on.
 template <typename T>
 class MemoryMappingFile {
 public:
@@ -90,7 +92,7 @@ private:
 
     std::string filePath;
     int32_t fileDescriptor = -1;
-    int64_t fileSize = 0;  // size found right after the file was emptied (normally 0)
+    int64_t fileSize = 0;  // size of the file as found when it was opened (0 for a new one)
     int32_t mappedSize = 0;
     bool noLock = true;
     T* mappedData = nullptr;

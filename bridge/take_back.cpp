@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <climits>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "bridge/kolvane_bridge.h"
+#include "bridge/lut_record.h"
 #include "bridge/owned_file.h"
 #include "bridge/shared_records.h"
 #include "plugin/instance_record.h"
@@ -20,19 +20,6 @@
 #include "plugin/render_snapshot.h"
 
 namespace {
-
-Lut lutFromRecord(const LutMapping& record) {
-    const int n = record.dimSize;
-    const size_t entries = static_cast<size_t>(n) * n * n;
-    std::shared_ptr<float[]> table(new float[entries * 4]);
-    for (size_t i = 0; i < entries; ++i) {
-        table[i * 4 + 0] = record.redPlane[i];
-        table[i * 4 + 1] = record.greenPlane[i];
-        table[i * 4 + 2] = record.bluePlane[i];
-        table[i * 4 + 3] = 1.0f;
-    }
-    return Lut(table, n, record.inputRange0, record.inputRange1);
-}
 
 // The application's preset for this instance, when it says it saved one.
 void takePreset(ImageMapping& image, PluginData* data) {
@@ -54,17 +41,15 @@ void checkLutMapping(PF_ParamDef* updateParam, PluginData* data) {
     if (data == nullptr || !lutFileMapping || !lutFileMapping->is_open()) return;
     LutMapping& record = *lutFileMapping->data();
     if (readFlag(record.lutReady) != 1 || record.instanceId != data->instanceId) return;
-    // The planes hold 64 samples an axis at most: a larger (or negative) size is never read.
-    if (record.dimSize < 0 || record.dimSize > 64) return;
+    std::optional<TakenLut> taken = readLutRecord(record);
+    if (!taken) return;  // a size the planes cannot hold, or 0: no LUT to take
 
-    Lut lut = lutFromRecord(record);
-    replaceInstanceLut(*data, lut);
-    storeSaveParam(data, lut);
+    // Under the LUT lock, as every replacement: a frame rendering now keeps its own snapshot.
+    replaceInstanceLut(*data, taken->lut);
+    storeSaveParam(data, taken->lut);
 
     if (fileMapping && fileMapping->is_open()) takePreset(*fileMapping->data(), data);
-
-    std::string name(record.lutName, strnlen(record.lutName, sizeof(record.lutName)));
-    setLutName(data, "Kolvane " + name);
+    setLutName(data, taken->name);
 
     writeFlag(record.lutReady, 0);
     sendUpdateEvent(updateParam);
@@ -75,26 +60,19 @@ std::optional<std::vector<unsigned char>> ReadAllBytes(const char* path) {
     UniqueFd file = openOwnedFile(path, O_RDONLY, false);
     if (!file.valid()) return std::nullopt;
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0) return std::nullopt;
-    const int32_t size = static_cast<int32_t>(info.st_size);
-    if (size < 0) return std::nullopt;  // 2 GB or more: no preset is that large
+    if (::fstat(file.get(), &info) != 0 || info.st_size > INT32_MAX) return std::nullopt;  // no preset is 2 GB
 
-    // The application may still be writing: what is read never goes past the size found above.
-    std::vector<unsigned char> bytes(static_cast<size_t>(size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::read(file.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    bytes.resize(done);
-    std::cout << done << std::endl;
-    return bytes;
+    // The application may still be writing: what is read never goes past the size found now.
+    std::string bytes;
+    readToOpenedSize(file.get(), bytes);
+    std::cout << bytes.size() << std::endl;
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 int32_t filesize(const char* path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in.is_open()) return -1;
-    return static_cast<int32_t>(static_cast<int64_t>(in.tellg()));
+    // Opening a FIFO for its size would wait for a writer: only a regular file has one.
+    UniqueFd file = openRegularFile(path);
+    struct stat info {};
+    if (!file.valid() || ::fstat(file.get(), &info) != 0) return -1;
+    return static_cast<int32_t>(static_cast<int64_t>(info.st_size));
 }

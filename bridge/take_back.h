@@ -10,5 +10,5 @@
 // regular file of this user is read, never through a symbolic link.
 std::optional<std::vector<unsigned char>> ReadAllBytes(const char* path);
 
-// The file's size in bytes truncated to 32 bits; -1 when it cannot be opened.
+// The file's size in bytes truncated to 32 bits; -1 when it cannot be opened or is not a regular file.
 int32_t filesize(const char* path);

@@ -27,7 +27,9 @@ std::shared_ptr<float[]> Lut::allocateTable(int dimSize, int maxDimSize)
     if (dimSize <= 0 || dimSize > maxDimSize) return nullptr;
     const std::size_t n = static_cast<std::size_t>(dimSize);
     // calloc rather than new[]: large tables come zeroed straight from the system, untouched, so a
-    // file that declares a huge size but carries few entries costs no resident memory.
+    // file that declares a huge size but carries few entries costs no resident memory. From N = 2^20
+    // on, 16 * N^3 bytes no longer fit 64 bits, whatever the caller allows.
+    if (dimSize >= (1 << 20)) return nullptr;
     float* table = static_cast<float*>(std::calloc(n * n * n * 4, sizeof(float)));
     if (table == nullptr) return nullptr;
     try {

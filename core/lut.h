@@ -10,8 +10,9 @@
 // buffer points into the object itself).
 class Lut {
 public:
-    // Largest edge size: 4 * N^3 floats must stay addressable by a 32-bit signed integer.
-    static constexpr int kMaxDimSize = 812;
+    // Largest edge size a LUT file or downloaded blob may declare. Real LUTs stop at 129; a table
+    // of 256 (256 MiB) is the most that a file someone else wrote may make us allocate.
+    static constexpr int kMaxDimSize = 256;
 
     // A zero-filled table of 4 * dimSize^3 floats for a new Lut; null when dimSize is outside
     // 1..kMaxDimSize or the memory cannot be had. Never throws.

@@ -22,20 +22,15 @@ bool hasOnlyNumberChars(std::string_view line)
     return true;
 }
 
-std::size_t countBlanks(std::string_view line)
-{
-    std::size_t blanks = 0;
-    for (char c : line) blanks += c == ' ';
-    return blanks;
-}
+bool isSign(char c) { return c == '-' || c == '+'; }
 
 // Length of the decimal number at the start of s, or 0 when s does not start with one:
-// '-'? (digits ('.' digits*)? | '.' digits) ([eE] sign? digits)?  where sign is '-' (or '+' too
-// when plusInExponent). A leading '+' is never part of it.
-std::size_t numberLength(std::string_view s, bool plusInExponent)
+// sign? (digits ('.' digits*)? | '.' digits) ([eE] sign? digits)?  where sign is '-' or '+'
+// (writers such as numpy's savetxt put '+' in every exponent).
+std::size_t numberLength(std::string_view s)
 {
     std::size_t i = 0;
-    if (i < s.size() && s[i] == '-') ++i;
+    if (i < s.size() && isSign(s[i])) ++i;
     std::size_t digits = 0;
     while (i < s.size() && isDigit(s[i])) ++i, ++digits;
     if (i < s.size() && s[i] == '.') {
@@ -45,7 +40,7 @@ std::size_t numberLength(std::string_view s, bool plusInExponent)
     if (digits == 0) return 0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         std::size_t j = i + 1;
-        if (j < s.size() && (s[j] == '-' || (plusInExponent && s[j] == '+'))) ++j;
+        if (j < s.size() && isSign(s[j])) ++j;
         const std::size_t exponentStart = j;
         while (j < s.size() && isDigit(s[j])) ++j;
         if (j == exponentStart) return 0;  // "1e" or "1e-": ambiguous for sscanf, not a number here
@@ -57,6 +52,7 @@ std::size_t numberLength(std::string_view s, bool plusInExponent)
 // Converts a number that numberLength accepted, with the rounding of strtof (and so of "%f").
 float toFloat(std::string_view token)
 {
+    if (token[0] == '+') token.remove_prefix(1);  // from_chars takes no leading '+'
     float value = 0.0f;
     const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
     if (result.ec == std::errc() && result.ptr == token.data() + token.size()) return value;
@@ -71,6 +67,60 @@ int scanWithSscanf(std::string_view line, float out[3])
     return read < 0 ? 0 : read;
 }
 
+std::string_view withoutFinalCarriageReturn(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+// Index just past the run of blanks and tabs that starts at i.
+std::size_t skipSeparators(std::string_view line, std::size_t i)
+{
+    while (i < line.size() && isBlankOrTab(line[i])) ++i;
+    return i;
+}
+
+// Blanks or tabs, then three numbers apart by runs of blanks or tabs. What follows the third
+// number is left to the caller.
+bool startsWithThreeNumbers(std::string_view line)
+{
+    std::size_t i = skipSeparators(line, 0);
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) {
+            const std::size_t next = skipSeparators(line, i);
+            if (next == i) return false;
+            i = next;
+        }
+        const std::size_t length = numberLength(line.substr(i));
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+// The .cube data-line test; when out is given, also the three numbers of a line that passes.
+bool cubeDataLine(std::string_view line, float* out)
+{
+    line = withoutFinalCarriageReturn(line);
+    if (line.empty() || line.size() > kMaxDataLineLength) return false;
+    std::string_view numbers[3];
+    int count = 0;
+    std::size_t i = 0;
+    for (;;) {
+        i = skipSeparators(line, i);
+        if (i == line.size()) break;
+        const std::size_t length = numberLength(line.substr(i));
+        if (length == 0 || count == 3) return false;
+        if (i + length < line.size() && !isBlankOrTab(line[i + length])) return false;
+        numbers[count++] = line.substr(i, length);
+        i += length;
+    }
+    if (count != 3) return false;
+    if (out != nullptr)
+        for (int k = 0; k < 3; ++k) out[k] = toFloat(numbers[k]);
+    return true;
+}
+
 }  // namespace
 
 bool isKeywordLineCube(std::string_view line)
@@ -80,45 +130,35 @@ bool isKeywordLineCube(std::string_view line)
 
 bool readDataLineCube(std::string_view line, float out[3])
 {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.size() > kMaxDataLineLength) return false;
-    float values[3];
-    int count = 0;
-    std::size_t i = 0;
-    for (;;) {
-        while (i < line.size() && isBlankOrTab(line[i])) ++i;
-        if (i == line.size()) break;
-        const std::size_t length = numberLength(line.substr(i), false);
-        if (length == 0 || count == 3) return false;
-        if (i + length < line.size() && !isBlankOrTab(line[i + length])) return false;
-        values[count++] = toFloat(line.substr(i, length));
-        i += length;
-    }
-    if (count != 3) return false;
-    out[0] = values[0], out[1] = values[1], out[2] = values[2];
-    return true;
+    return cubeDataLine(line, out);
 }
 
 bool isDataLineCube(std::string_view line)
 {
-    float values[3];
-    return readDataLineCube(line, values);
+    return cubeDataLine(line, nullptr);
 }
 
+// Both forms: after dropping a final carriage return, non-empty, at most 127 characters, no '#',
+// and three numbers first, apart by blanks or tabs (leading, trailing and repeated ones allowed).
 static bool passesCommon3dlTest(std::string_view line)
 {
     return !line.empty() && line.size() <= kMaxDataLineLength && line.find('#') == std::string_view::npos &&
-           countBlanks(line) >= 2;
+           startsWithThreeNumbers(line);
 }
 
 bool isDataLine3dlMac(std::string_view line)
 {
-    return passesCommon3dlTest(line) && isDigit(line[0]);
+    line = withoutFinalCarriageReturn(line);
+    return passesCommon3dlTest(line) && isDigit(line[skipSeparators(line, 0)]);
 }
 
 bool isDataLine3dlWindows(std::string_view line)
 {
-    return passesCommon3dlTest(line) && hasOnlyNumberChars(line);
+    line = withoutFinalCarriageReturn(line);
+    if (!passesCommon3dlTest(line)) return false;
+    for (char c : line)
+        if (!isNumberChar(c) && c != '\t') return false;
+    return true;
 }
 
 bool isDataLine3dl(std::string_view line)
@@ -133,14 +173,14 @@ bool isDataLine3dl(std::string_view line)
 int meshSize3dl(std::string_view line)
 {
     if (line.empty() || line.find('#') != std::string_view::npos) return 0;
+    // Pieces apart by runs of blanks and tabs; a lone carriage return (a CRLF line's end after a
+    // separator) is not a sample.
     int samples = 0;
-    std::size_t start = 0;
-    while (start <= line.size()) {
-        std::size_t end = line.find(' ', start);
-        if (end == std::string_view::npos) end = line.size();
-        const std::string_view piece = line.substr(start, end - start);
-        if (!piece.empty() && piece != "\r") ++samples;
-        start = end + 1;
+    for (std::size_t i = skipSeparators(line, 0); i < line.size();) {
+        std::size_t end = i;
+        while (end < line.size() && !isBlankOrTab(line[end])) ++end;
+        if (line.substr(i, end - i) != "\r") ++samples;
+        i = skipSeparators(line, end);
     }
     return samples >= 6 ? samples : 0;
 }
@@ -153,7 +193,7 @@ int scanThreeFloats(std::string_view line, float out[3])
     std::size_t i = 0;
     for (int k = 0; k < 3; ++k) {
         while (i < line.size() && isSpace(line[i])) ++i;
-        const std::size_t length = numberLength(line.substr(i), true);
+        const std::size_t length = numberLength(line.substr(i));
         if (length == 0) return scanWithSscanf(line, out);
         if (i + length < line.size() && !isSpace(line[i + length])) return scanWithSscanf(line, out);
         values[k] = toFloat(line.substr(i, length));

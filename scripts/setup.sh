@@ -12,6 +12,9 @@ PACKAGES=(
   liblodepng-dev
   # message boxes and file choosers of the Linux layer, and a display for them in tests
   libgtk-3-dev xvfb xauth
+  # the LUT Manager window's toolkit (its CMake target needs Eigen and GLFW) and Mesa's software
+  # OpenGL for its windows under Xvfb in tests
+  libmrpt-nanogui-dev libeigen3-dev libglfw3-dev libgl1-mesa-dri
   # OpenCL render path on the PoCL CPU runtime
   opencl-clhpp-headers opencl-c-headers ocl-icd-opencl-dev pocl-opencl-icd clinfo
   # online library client (HTTPS, JSON listings, request signature) and its loopback test service

@@ -6,6 +6,7 @@
 
 #include "platform/alert.h"
 #include "platform/linux/gtk_session.h"
+#include "platform/linux/gtk_thread.h"
 #include "platform/linux/hooks_state.h"
 
 namespace platform {
@@ -27,15 +28,8 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-}  // namespace
-
-int runModalAlert(const Alert& alert) {
-    if (!gtkDisplayAvailable()) {
-        std::fprintf(stderr, "%s: %s\n", oneLine(alert.messageText).c_str(),
-                     oneLine(alert.informativeText).c_str());
-        std::fflush(stderr);
-        return kAlertNoButton;
-    }
+// Shows the dialog and waits for its button; on the GTK thread.
+int showAlertDialog(const Alert& alert) {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, messageTypeOf(alert.style),
                                                GTK_BUTTONS_NONE, "%s", alert.messageText.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", alert.informativeText.c_str());
@@ -49,6 +43,20 @@ int runModalAlert(const Alert& alert) {
     drainGtkEvents();
     const int last = kAlertFirstButtonReturn + static_cast<int>(alert.buttons.size());
     return response >= kAlertFirstButtonReturn && response < last ? response : kAlertNoButton;
+}
+
+}  // namespace
+
+int runModalAlert(const Alert& alert) {
+    if (!gtkDisplayAvailable()) {
+        std::fprintf(stderr, "%s: %s\n", oneLine(alert.messageText).c_str(),
+                     oneLine(alert.informativeText).c_str());
+        std::fflush(stderr);
+        return kAlertNoButton;
+    }
+    int response = kAlertNoButton;
+    runOnGtkThread([&] { response = showAlertDialog(alert); });
+    return response;
 }
 
 bool answerMessageBoxByHook(const std::string& title, const std::string& message, int style, int buttons,

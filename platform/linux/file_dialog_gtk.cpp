@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/linux/gtk_session.h"
+#include "platform/linux/gtk_thread.h"
 #include "platform/linux/hooks_state.h"
 #include "platform/nfd.h"
 
@@ -77,13 +78,9 @@ void addFilters(GtkFileChooser* chooser, const char* filterList) {
     }
 }
 
-nfdresult_t runChooser(GtkFileChooserAction action, const char* title, const char* filterList,
-                       const char* defaultPath, nfdchar_t** outPath) {
-    if (!platform::gtkDisplayAvailable()) {
-        std::fprintf(stderr, "%s: no display to show it on\n", title);
-        std::fflush(stderr);
-        return NFD_ERROR;
-    }
+// Shows the chooser and waits for the answer; on the GTK thread.
+nfdresult_t showChooser(GtkFileChooserAction action, const char* title, const char* filterList,
+                        const char* defaultPath, nfdchar_t** outPath) {
     GtkWidget* dialog = gtk_file_chooser_dialog_new(title, nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
                                                     "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
@@ -103,6 +100,18 @@ nfdresult_t runChooser(GtkFileChooserAction action, const char* title, const cha
     }
     gtk_widget_destroy(dialog);
     platform::drainGtkEvents();
+    return result;
+}
+
+nfdresult_t runChooser(GtkFileChooserAction action, const char* title, const char* filterList,
+                       const char* defaultPath, nfdchar_t** outPath) {
+    if (!platform::gtkDisplayAvailable()) {
+        std::fprintf(stderr, "%s: no display to show it on\n", title);
+        std::fflush(stderr);
+        return NFD_ERROR;
+    }
+    nfdresult_t result = NFD_ERROR;
+    platform::runOnGtkThread([&] { result = showChooser(action, title, filterList, defaultPath, outPath); });
     return result;
 }
 

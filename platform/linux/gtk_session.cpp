@@ -1,4 +1,5 @@
 #include "platform/linux/gtk_session.h"
+#include "platform/linux/gtk_thread.h"
 
 #include <gtk/gtk.h>
 
@@ -16,11 +17,12 @@ bool displayNamed() {
 }  // namespace
 
 bool gtkDisplayAvailable() {
-    // Without a display variable GTK is never touched, so a headless host stays quiet.
+    // Without a display variable GTK is never touched (and no thread started), so a headless host
+    // stays quiet.
     if (!displayNamed()) return false;
     static std::once_flag once;
     static bool started = false;
-    std::call_once(once, [] { started = gtk_init_check(nullptr, nullptr); });
+    std::call_once(once, [] { runOnGtkThread([] { started = gtk_init_check(nullptr, nullptr); }); });
     return started;
 }
 

@@ -3,10 +3,10 @@
 
 namespace platform {
 
-// True when a display is present and GTK could be started on it.
+// True when a display is present and GTK could be started on it (on the GTK thread).
 bool gtkDisplayAvailable();
 
-// Lets GTK finish pending work (a closed dialog disappears from the screen).
+// Lets GTK finish pending work (a closed dialog disappears from the screen). On the GTK thread only.
 void drainGtkEvents();
 
 }  // namespace platform

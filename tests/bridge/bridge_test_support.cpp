@@ -1,8 +1,11 @@
 #include "tests/bridge/bridge_test_support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +128,26 @@ std::map<std::string, std::string> readReport(const std::string& path) {
         if (equals != std::string::npos) report[line.substr(0, equals)] = line.substr(equals + 1);
     }
     return report;
+}
+
+int runInChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == -1) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        int code = 255;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) == -1) {
+        if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    }
+    return status;
 }
 
 }  // namespace bridge_test

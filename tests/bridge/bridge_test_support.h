@@ -2,6 +2,7 @@
 // recorded message boxes and the stand-in application's report.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,5 +78,9 @@ bool waitForFile(const std::string& path);
 
 // The "key=value" lines of the stand-in application's report.
 std::map<std::string, std::string> readReport(const std::string& path);
+
+// Runs body in a forked child process and returns its wait status (body's result is the exit
+// code; a signal that ends the child shows in the status). The child never returns into the test.
+int runInChild(const std::function<int()>& body);
 
 }  // namespace bridge_test

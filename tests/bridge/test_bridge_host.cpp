@@ -5,6 +5,8 @@
 // Each test is one host session: the module makes its records when it is first loaded into a
 // process and then stays loaded, so every test needs a process of its own, as ctest runs them.
 #include <dlfcn.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -126,6 +128,33 @@ TEST_F(BridgeHostTest, AnUnusableTemporaryFolderLeavesTheHostWorking) {
     EXPECT_NE(boxes()[0].text.find("exchange with Kolvane is unavailable"), std::string::npos);
     EXPECT_FALSE(fileExists(desktop.report));
     ASSERT_EQ(host->render(input, output), PF_Err_NONE);
+}
+
+// A temporary folder with room for the LUT record but not for the frame record: a 4 MB tmpfs,
+// mounted in a mount namespace of this test's process alone. The module loads, "Open Kolvane" says
+// the exchange is unavailable, and the host goes on, instead of dying with SIGBUS once a 2 MB frame
+// is written into a record whose blocks were never there.
+TEST_F(BridgeHostTest, AFullTemporaryFolderMakesTheExchangeUnavailable) {
+    const std::string small = desktop.work / "small";
+    std::filesystem::create_directory(small);
+    ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << "mounting needs root (CAP_SYS_ADMIN)";
+    ASSERT_EQ(::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+    ASSERT_EQ(::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4m"), 0);
+    ScopedEnv smallTmp("TMPDIR", small.c_str());
+    ::testing::internal::CaptureStderr();
+    load();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "MemoryMappingFile fail! Could not reserve space on disk for file:" + small + "/$LutSharedImage$\n");
+
+    desktop.useApplication("1");
+    World frame = testFrame(1024, 512), out(1024, 512, Depth::Eight);
+    ASSERT_EQ(host->render(frame, out), PF_Err_NONE);
+    EXPECT_EQ(host->pressButton("Open Kolvane"), PF_Err_NONE);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].text.find("exchange with Kolvane is unavailable"), std::string::npos);
+    EXPECT_FALSE(fileExists(desktop.report));
+    ASSERT_EQ(host->render(frame, out), PF_Err_NONE);
+    ::umount2(small.c_str(), MNT_DETACH);
 }
 
 class BridgeRoundTrip : public BridgeHostTest, public ::testing::WithParamInterface<HostApp> {};

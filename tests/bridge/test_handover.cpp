@@ -2,6 +2,10 @@
 // line, in which order, for every kind of frame.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "bridge/kolvane_bridge.h"
@@ -267,6 +271,76 @@ TEST_F(HandoverTest, APresetFileThatIsASymbolicLinkIsReplacedNotFollowed) {
     EXPECT_EQ(readFile(desktop.work / "victim"), "must stay");
     EXPECT_FALSE(std::filesystem::is_symlink(instance->presetSavePath));
     EXPECT_EQ(readFile(instance->presetSavePath), "PRESET");
+}
+
+// What stands at the preset file's name cannot be replaced by a file of this user: the application
+// must not be started with whatever that path holds.
+struct BlockedPresetCase {
+    const char* what;
+    void (*prepare)(const std::string& path);
+};
+static void PrintTo(const BlockedPresetCase& c, std::ostream* os) { *os << c.what; }
+
+class HandoverPresetBlocked : public HandoverTest, public ::testing::WithParamInterface<BlockedPresetCase> {};
+
+TEST_P(HandoverPresetBlocked, ShowsTheMessageAndStartsNothing) {
+    desktop.useApplication("1");
+    GetParam().prepare(instance->presetSavePath);
+    HostWorld world = twoByTwo8(false);
+    setFrame(world, PrPixelFormat_BGRA_4444_8u);
+    setPreset("PRESET", 6);
+    EXPECT_EQ(press(), PF_Err_NONE);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].title, "Error");
+    EXPECT_EQ(boxes.boxes()[0].text, "The preset file " + std::string(instance->presetSavePath) +
+                                         " belongs to another user or cannot be replaced. Remove it and try again.");
+    EXPECT_FALSE(fileExists(desktop.report));
+    EXPECT_EQ(records.image().presetBusy, 0);
+    EXPECT_FALSE(instance->awaitingBridge);
+    EXPECT_EQ(out.out_flags, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandoverPresetBlocked,
+    ::testing::Values(
+        BlockedPresetCase{"FolderThatCannotBeRemoved",
+                          [](const std::string& path) {
+                              std::filesystem::create_directory(path);
+                              writeFile(path + "/inside", "x");
+                          }},
+        BlockedPresetCase{"FolderOfTheNameIsMissing",
+                          [](const std::string& path) {
+                              std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+                          }}),
+    [](const ::testing::TestParamInfo<BlockedPresetCase>& info) { return std::string(info.param.what); });
+
+// In a shared temporary folder (world-writable, sticky) another user's file cannot be removed by
+// this user. Run as an ordinary user in a child process: the superuser could remove anything.
+TEST_F(HandoverTest, AnotherUsersPresetFileInAStickyFolderStartsNothing) {
+    const std::string shared = desktop.work / "shared";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(desktop.work.path().c_str(), 0755), 0);
+    const std::string path = shared + "/LutPresetSave.kvp";
+    writeFile(path, "someone else's bytes");
+    ASSERT_EQ(::chown(path.c_str(), 65533, 65533), 0) << "needs to run as root";
+    HostWorld world = twoByTwo8(false);
+    setFrame(world, PrPixelFormat_BGRA_4444_8u);
+    setPreset("PRESET", 6);
+    delete[] instance->presetSavePath;
+    instance->presetSavePath = duplicateText(path);
+    const int status = runInChild([&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
+        BoxRecorder childBoxes;
+        openKolvane(instance.get(), &slider, &out);
+        if (childBoxes.boxes().size() != 1) return 1;
+        if (childBoxes.boxes()[0].text.find("belongs to another user") == std::string::npos) return 2;
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "100: could not become another user; 1: no single box; 2: other text";
+    EXPECT_EQ(readFile(path), "someone else's bytes");
+    EXPECT_FALSE(fileExists(desktop.report));
 }
 
 TEST_F(HandoverTest, AShortPresetIsReportedWhileBusyAndTheStartGoesOn) {

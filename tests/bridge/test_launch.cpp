@@ -1,6 +1,8 @@
 // Starting the desktop application: the checks before, the command line, waiting or not.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -105,12 +107,61 @@ TEST_F(LaunchTest, MissingProgramPathNamesTheArgument) {
     EXPECT_FALSE(fileExists(desktop.report));
 }
 
-TEST_F(LaunchTest, AProgramThatDoesNotExistShowsNothing) {
-    desktop.useApplication("1", desktop.work / "no-such-program");
+// A ProgramPath that cannot be started, in both modes: the message names it, nothing runs.
+struct UnstartableCase {
+    const char* what;
+    void (*prepare)(const std::string& program);
+};
+static void PrintTo(const UnstartableCase& c, std::ostream* os) { *os << c.what; }
+
+class LaunchUnstartable : public LaunchTest, public ::testing::WithParamInterface<UnstartableCase> {};
+
+TEST_P(LaunchUnstartable, ShowsTheExpectedLocation) {
+    const std::string program = desktop.work / "Kolvane App";
+    GetParam().prepare(program);
+    desktop.useApplication("1", program);
     startKolvane("look.cube", true);
     startKolvane("look.cube", false);
-    EXPECT_TRUE(boxes.boxes().empty());
+    const std::string text =
+        "Kolvane executable not found. Please install Kolvane and run it before using this function.\n"
+        "Expected location: " + program;
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    for (const Box& box : boxes.boxes()) {
+        EXPECT_EQ(box.title, "Error");
+        EXPECT_EQ(box.text, text);
+    }
     EXPECT_TRUE(noChildren());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaunchUnstartable,
+    ::testing::Values(UnstartableCase{"Missing", [](const std::string&) {}},
+                      UnstartableCase{"NotExecutable",
+                                      [](const std::string& program) {
+                                          writeFile(program, "#!/bin/sh\n");
+                                          ASSERT_EQ(::chmod(program.c_str(), 0644), 0);
+                                      }},
+                      UnstartableCase{"Folder",
+                                      [](const std::string& program) {
+                                          std::filesystem::create_directory(program);
+                                      }}),
+    [](const ::testing::TestParamInfo<UnstartableCase>& info) { return std::string(info.param.what); });
+
+// "Open Kolvane" reads the preferences twice (modal mode, then ProgramPath): a FIFO at their name
+// must not block it. Run in a child process that an alarm ends.
+TEST_F(LaunchTest, AFifoAtThePreferencesNameDoesNotBlockTheStart) {
+    ASSERT_EQ(::mkfifo(desktop.prefs.file.c_str(), 0600), 0);
+    const int status = runInChild([] {
+        ::alarm(10);
+        BoxRecorder childBoxes;
+        startKolvane("look.cube", isModalMode());
+        if (childBoxes.boxes().size() != 1) return 1;
+        if (childBoxes.boxes()[0].text.rfind("Kolvane preferences not found.", 0) != 0) return 2;
+        return 0;
+    });
+    ASSERT_FALSE(WIFSIGNALED(status)) << "blocked on the FIFO until signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fileExists(desktop.report));
 }
 
 struct ModalCase {

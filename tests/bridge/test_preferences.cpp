@@ -1,6 +1,8 @@
 // The preferences file shared with the desktop application, against real files in a private HOME.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -188,13 +190,74 @@ TEST_F(PreferencesTest, ARewriteKeepsCarriageReturnsOnCopiedLinesOnly) {
     EXPECT_EQ(getValueFromReg("ProgramPath", false), "/opt/app");
 }
 
-TEST_F(PreferencesTest, ARewriteKeepsThePermissionsOfTheFile) {
+class PreferencesMode : public PreferencesTest, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(PreferencesMode, ARewriteKeepsThePermissionsOfTheFile) {
     prefs.write(preferencesWith({}));
-    ASSERT_EQ(::chmod(prefs.file.c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(prefs.file.c_str(), GetParam()), 0);
     saveLoginPassword("me@example.com", "secret");
     struct stat info {};
     ASSERT_EQ(::stat(prefs.file.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_mode & 0777, GetParam());
+    EXPECT_EQ(getLoginPassword()[0], "me@example.com");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PreferencesMode, ::testing::Values(0600, 0640),
+                         [](const ::testing::TestParamInfo<mode_t>& info) {
+                             return "Mode0" + std::to_string(info.param >> 6) + std::to_string((info.param >> 3) & 7) +
+                                    std::to_string(info.param & 7);
+                         });
+
+TEST_F(PreferencesTest, ALinkedFileKeepsItsLinkAndTheFileItPointsToIsRewritten) {
+    TempDir elsewhere;
+    const std::string real = elsewhere / "reg.xml";
+    writeFile(real, preferencesWith({{"ProgramPath", "/opt/kolvane/app"}}));
+    std::filesystem::create_symlink(real, prefs.file);
+    saveLoginPassword("me@example.com", "secret");
+    setMarkerFolder("/luts");
+    EXPECT_TRUE(std::filesystem::is_symlink(prefs.file));
+    EXPECT_NE(readFile(real).find("<Value Name=\"email\" Type=\"2\">me@example.com</Value>\n"), std::string::npos);
+    EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"me@example.com", "secret"}));
+    EXPECT_EQ(getMarkerFolder(), "/luts");
+    EXPECT_EQ(getValueFromReg("ProgramPath", false), "/opt/kolvane/app");
+}
+
+// A FIFO at the name would block every read of the preferences (and with it "Open Kolvane")
+// forever: each case runs in a child process that an alarm ends.
+TEST_F(PreferencesTest, AFifoIsNeitherReadNorReplaced) {
+    ASSERT_EQ(::mkfifo(prefs.file.c_str(), 0600), 0);
+    const int status = runInChild([] {
+        ::alarm(10);
+        if (getValueFromReg("ProgramPath", false) != "") return 1;
+        if (getLoginPassword() != std::vector<std::string>{"", ""}) return 2;
+        setMarkerFolder("/luts");
+        return 0;
+    });
+    ASSERT_FALSE(WIFSIGNALED(status)) << "blocked on the FIFO until signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat info {};
+    ASSERT_EQ(::lstat(prefs.file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A file this user cannot read still holds the application's settings: the template never
+// replaces it. Run as an ordinary user in a child process (the superuser reads any file).
+TEST_F(PreferencesTest, AFileThatCannotBeReadIsNotReplacedByTheTemplate) {
+    const std::string text = preferencesWith({{"ProgramPath", "/opt/kolvane/app"}});
+    prefs.write(text);
+    ASSERT_EQ(::chmod(prefs.file.c_str(), 0600), 0);  // the superuser's own file
+    for (const std::string& folder : {home.path(), home / ".config", prefs.folder}) {
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0) << "needs to run as root";
+    }
+    const int status = runInChild([] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
+        if (getLoginPassword() != std::vector<std::string>{"", ""}) return 1;
+        if (getMarkerFolder() != "") return 2;
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(prefs.text(), text);
 }
 
 TEST_F(PreferencesTest, ARewriteThatCannotWriteItsBufferLeavesTheFileAsItWas) {

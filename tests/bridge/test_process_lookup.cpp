@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "bridge/launch.h"
+#include "bridge/shared_records.h"
 #include "tests/bridge/unit_support.h"
 
 extern char** environ;
@@ -92,4 +93,25 @@ TEST(FindPids, ARunningApplicationMakesTheStartReturnAtOnce) {
     startKolvane("look.cube", true);
     EXPECT_FALSE(fileExists(desktop.report));
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// The application takes no lock on the records: while it runs, a loading plug-in leaves them as
+// they are; once it is gone, the next load empties them.
+TEST(FindPids, RecordsAreNotEmptiedWhileTheApplicationRuns) {
+    TempDir dir;
+    ScopedEnv tmpdir("TMPDIR", dir.path().c_str());
+    std::string stale(sizeof(LutMapping), '\0');
+    stale[4] = 42;  // instanceId
+    writeFile(dir / "$LutShared$", stale);
+    {
+        NamedProcess app(dir, "KolvaneMac");
+        ASSERT_TRUE(app.started());
+        ASSERT_EQ(app.commandName(), "KolvaneMac");
+        MemoryMappingFile<LutMapping> lut(kLutMappingName, sizeof(LutMapping), true, true);
+        ASSERT_TRUE(lut.is_open());
+        EXPECT_EQ(lut.data()->instanceId, 42);
+    }
+    MemoryMappingFile<LutMapping> lut(kLutMappingName, sizeof(LutMapping), true, true);
+    ASSERT_TRUE(lut.is_open());
+    EXPECT_EQ(lut.data()->instanceId, 0);
 }

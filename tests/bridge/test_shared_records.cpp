@@ -1,11 +1,15 @@
 // The two shared records: their byte layout in the real files, and how they are made.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "bridge/shared_records.h"
 #include "tests/bridge/unit_support.h"
@@ -120,13 +124,47 @@ TEST(SharedRecords, NewFilesArePrivateToTheUser) {
     }
 }
 
-TEST(SharedRecords, WithoutCreateTheFileIsEmptiedOpenedReadOnlyAndNotStretched) {
+TEST(SharedRecords, WithoutCreateAFullSizeFileIsMappedReadOnlyAsItIs) {
+    TempDir dir;
+    ScopedEnv tmpdir("TMPDIR", dir.path().c_str());
+    std::string bytes(sizeof(LutMapping), '\0');
+    bytes[12] = 33;  // dimSize
+    writeFile(dir / "$LutShared$", bytes);
+    MemoryMappingFile<LutMapping> lut(kLutMappingName, sizeof(LutMapping), false, true);
+    ASSERT_TRUE(lut.is_open());
+    EXPECT_EQ(lut.data()->dimSize, 33);
+    EXPECT_EQ(readFile(dir / "$LutShared$"), bytes);
+}
+
+// Reading the mapping past the end of a shorter file would end the process with SIGBUS.
+TEST(SharedRecords, WithoutCreateAShorterFileIsRefused) {
     TempDir dir;
     ScopedEnv tmpdir("TMPDIR", dir.path().c_str());
     writeFile(dir / "$LutShared$", "left over");
+    ::testing::internal::CaptureStderr();
     MemoryMappingFile<LutMapping> lut(kLutMappingName, sizeof(LutMapping), false, true);
-    EXPECT_TRUE(lut.is_open());
-    EXPECT_EQ(std::filesystem::file_size(dir / "$LutShared$"), 0u);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "MemoryMappingFile fail! File is shorter than the record:" + (dir / "$LutShared$") + "\n");
+    EXPECT_FALSE(lut.is_open());
+    EXPECT_EQ(readFile(dir / "$LutShared$"), "left over");
+}
+
+TEST(SharedRecords, AnOwnFileWithLoosePermissionsIsMadePrivate) {
+    TempDir dir;
+    ScopedEnv tmpdir("TMPDIR", dir.path().c_str());
+    for (const char* name : {"$LutShared$", "$LutSharedImage$"}) {
+        writeFile(dir / name, "stale");
+        ASSERT_EQ(::chmod((dir / name).c_str(), 0666), 0);
+    }
+    MemoryMappingFile<ImageMapping> image(kImageMappingName, sizeof(ImageMapping), true, true);
+    MemoryMappingFile<LutMapping> lut(kLutMappingName, sizeof(LutMapping), true, true);
+    ASSERT_TRUE(image.is_open());
+    ASSERT_TRUE(lut.is_open());
+    for (const char* name : {"$LutShared$", "$LutSharedImage$"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((dir / name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << name;
+    }
 }
 
 TEST(SharedRecords, TheTemporaryFolderTakesOneTrailingSeparator) {
@@ -183,6 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         RefusedFile{"Directory", [](const TempDir&, const std::string& path) { std::filesystem::create_directory(path); }},
         RefusedFile{"NamedPipe", [](const TempDir&, const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        RefusedFile{"HardLink",
+                    [](const TempDir& dir, const std::string& path) {
+                        // A second name elsewhere would carry every byte written into the record.
+                        writeFile(path, "one file, two names");
+                        ASSERT_EQ(::link(path.c_str(), (dir / "second-name").c_str()), 0);
+                    }},
         RefusedFile{"OwnedByAnotherUser",
                     [](const TempDir&, const std::string& path) {
                         writeFile(path, "someone else's");
@@ -200,4 +244,118 @@ TEST(SharedRecords, ARefusedSymbolicLinkLeavesItsTargetAlone) {
     MemoryMappingFile<LutMapping> lut(kLutMappingName, sizeof(LutMapping), true, true);
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(readFile(dir / "victim"), "must stay");
+}
+
+// A folder with little room left: a tmpfs of 4 MB mounted in a mount namespace of a child process of
+// its own (so nothing is left mounted whatever happens). The LUT record (3 MB) fits, the frame
+// record (135 MB) does not. A record whose blocks are not reserved would be a sparse file there,
+// and writing the frame into its mapping would end the process with SIGBUS.
+TEST(SharedRecords, AFullFolderLeavesTheRecordUnmappedInsteadOfEndingTheProcessLater) {
+    TempDir dir;
+    const std::string folder = dir / "small";
+    std::filesystem::create_directory(folder);
+    const int status = runInChild([&] {
+        // Mounting takes the superuser (with CAP_SYS_ADMIN), which these tests run as.
+        if (::unshare(CLONE_NEWNS) != 0) return 100;
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 101;
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4m") != 0) return 102;
+        ::setenv("TMPDIR", folder.c_str(), 1);
+        ::testing::internal::CaptureStderr();
+        MemoryMappingFile<ImageMapping> image(kImageMappingName, sizeof(ImageMapping), true, true);
+        MemoryMappingFile<LutMapping> lut(kLutMappingName, sizeof(LutMapping), true, true);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        int seen = 0;
+        if (lut.is_open()) {
+            std::memset(lut.data(), 1, sizeof(LutMapping));
+            seen |= 1;
+        }
+        if (image.is_open()) {
+            std::memset(image.data()->framePixels, 1, kFramePixelBytes);  // the write that ends a sparse record
+            seen |= 2;
+        }
+        const std::string expected = "MemoryMappingFile fail! Could not reserve space on disk for file:" + folder +
+                                     "/$LutSharedImage$\n";
+        if (err == expected) seen |= 4;
+        return seen;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    ASSERT_LT(WEXITSTATUS(status), 100) << "could not mount a small folder (needs root): " << WEXITSTATUS(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1 | 4) << "1: LUT record mapped, 2: frame record mapped, 4: the message";
+}
+
+namespace {
+
+// A second process that loaded the plug-in: it makes both records in `folder`, writes a mark into
+// each, and keeps them (mapped, with their descriptors) until release() or destruction.
+class OtherLoader {
+public:
+    explicit OtherLoader(const std::string& folder) {
+        int ready[2], done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0) throw std::runtime_error("pipe failed");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            ::setenv("TMPDIR", folder.c_str(), 1);
+            MemoryMappingFile<ImageMapping> image(kImageMappingName, sizeof(ImageMapping), true, true);
+            MemoryMappingFile<LutMapping> lut(kLutMappingName, sizeof(LutMapping), true, true);
+            char ok = image.is_open() && lut.is_open() ? 1 : 0;
+            if (ok) {
+                lut.data()->instanceId = 42;
+                lut.data()->bluePlane[kLutPlaneElements - 1] = 0.5f;
+                image.data()->framePixels[kFramePixelBytes - 1] = 7;
+            }
+            (void)!::write(ready[1], &ok, 1);
+            char c;
+            (void)!::read(done[0], &c, 1);  // until the parent releases us (or ends)
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        done_ = done[1];
+        char ok = 0;
+        started_ = ::read(ready[0], &ok, 1) == 1 && ok == 1;
+        ::close(ready[0]);
+    }
+    ~OtherLoader() { release(); }
+    bool started() const { return started_; }
+    void release() {
+        if (pid_ <= 0) return;
+        ::close(done_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+    int done_ = -1;
+    bool started_ = false;
+};
+
+}  // namespace
+
+TEST(SharedRecords, LoadingInASecondProcessKeepsTheRecordsOfTheFirst) {
+    TempDir dir;
+    ScopedEnv tmpdir("TMPDIR", dir.path().c_str());
+    OtherLoader first(dir.path());
+    ASSERT_TRUE(first.started());
+    {
+        MemoryMappingFile<ImageMapping> image(kImageMappingName, sizeof(ImageMapping), true, true);
+        MemoryMappingFile<LutMapping> lut(kLutMappingName, sizeof(LutMapping), true, true);
+        ASSERT_TRUE(image.is_open());
+        ASSERT_TRUE(lut.is_open());
+        EXPECT_EQ(lut.data()->instanceId, 42);
+        EXPECT_EQ(lut.data()->bluePlane[kLutPlaneElements - 1], 0.5f);
+        EXPECT_EQ(image.data()->framePixels[kFramePixelBytes - 1], 7);
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir / "$LutSharedImage$"), sizeof(ImageMapping));
+    EXPECT_EQ(std::filesystem::file_size(dir / "$LutShared$"), sizeof(LutMapping));
+
+    // Once nobody holds them, the next load starts from empty records again.
+    first.release();
+    MemoryMappingFile<ImageMapping> image(kImageMappingName, sizeof(ImageMapping), true, true);
+    MemoryMappingFile<LutMapping> lut(kLutMappingName, sizeof(LutMapping), true, true);
+    EXPECT_TRUE(isZeroFile(dir / "$LutSharedImage$", sizeof(ImageMapping)));
+    EXPECT_TRUE(isZeroFile(dir / "$LutShared$", sizeof(LutMapping)));
 }

@@ -1,5 +1,8 @@
 // Taking the desktop application's LUT and preset back into an instance, called directly.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -104,19 +107,23 @@ TEST_P(TakeBackRefused, ASizeThePlanesCannotHoldIsNeverRead) {
     expectUntouched();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TakeBackRefused, ::testing::Values(65, 1000, INT_MAX, -1, INT_MIN),
+// A size of 0 is no LUT: taking it would replace the user's LUT with an empty one.
+INSTANTIATE_TEST_SUITE_P(Sizes, TakeBackRefused, ::testing::Values(0, 65, 1000, INT_MAX, -1, INT_MIN),
                          [](const ::testing::TestParamInfo<int>& info) {
                              const long long size = info.param;  // INT_MIN has no int opposite
                              return size < 0 ? "minus" + std::to_string(-size) : std::to_string(size);
                          });
 
-TEST_F(TakeBackTest, SizeZeroGivesAnEmptyLutButTakesTheRest) {
+TEST_F(TakeBackTest, ARefusedSizeKeepsTheInstancesLut) {
+    offer(2, "First");
+    checkLutMapping(&slider, instance.get());
+    ASSERT_TRUE(instance->lut.isLoaded());
     offer(0, "Nothing");
     checkLutMapping(&slider, instance.get());
-    EXPECT_FALSE(instance->lut.isLoaded());
-    EXPECT_STREQ(instance->lutName, "Kolvane Nothing");
-    EXPECT_EQ(records.lut().lutReady, 0);
-    EXPECT_TRUE(instance->applyEnabled);
+    EXPECT_TRUE(instance->lut.isLoaded());
+    EXPECT_EQ(instance->lut.getDimSize(), 2);
+    EXPECT_STREQ(instance->lutName, "Kolvane First");
+    EXPECT_EQ(records.lut().lutReady, 1);
 }
 
 TEST_F(TakeBackTest, ANameFillingTheWholeFieldIsCutAtItsEnd) {
@@ -243,4 +250,19 @@ TEST(PresetFiles, ReadAllBytesAndFilesize) {
     EXPECT_EQ(filesize((dir / "p.kvp").c_str()), 3);
     EXPECT_EQ(filesize((dir / "absent").c_str()), -1);
     EXPECT_FALSE(ReadAllBytes((dir / "absent").c_str()).has_value());
+}
+
+// A FIFO at a preset's name would make a reader wait for a writer that never comes.
+TEST(PresetFiles, AFifoIsNeitherReadNorMeasured) {
+    TempDir dir;
+    const std::string fifo = dir / "LutPreset1.kvp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int status = runInChild([&] {
+        ::alarm(10);
+        if (filesize(fifo.c_str()) != -1) return 1;
+        if (ReadAllBytes(fifo.c_str()).has_value()) return 2;
+        return 0;
+    });
+    ASSERT_FALSE(WIFSIGNALED(status)) << "blocked on the FIFO until signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

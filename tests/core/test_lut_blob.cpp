@@ -42,6 +42,7 @@ TEST(LutBlob, SizeRules)
         {1000, INT32_MIN, false},
         {100000, INT32_MAX, false},    // no overflow in the size check
         {100000, 1 << 10, false},
+        {88 + 3 * 257 * 257 * 257, 257, false},  // complete, but above the limit for downloads
     };
     for (const auto& c : cases) {
         const Lut lut = decode(blob(c.size, c.n));

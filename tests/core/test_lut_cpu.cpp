@@ -194,6 +194,44 @@ TEST(BufferLookup, FloatAndByteFormsMatchTheStepByStepLookupToTheBit)
     }
 }
 
+TEST(BufferLookup, BothFormsTakeSizesAbove255AtFullWidth)
+{
+    // 256 samples would be 0 as an 8-bit size. Only the corners around the test pixels are set,
+    // so the zero-filled table costs little memory.
+    const unsigned n = 256;
+    const std::shared_ptr<float[]> table = Lut::allocateTable(n);
+    ASSERT_NE(table, nullptr);
+    const unsigned char bytes[] = {255, 255, 255, 0, 200, 17, 96, 0, 0, 0, 1, 0};
+    const int count = 3;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    for (int p = 0; p < count; ++p)
+        for (unsigned corner = 0; corner < 8; ++corner) {
+            unsigned sample[3];
+            for (int k = 0; k < 3; ++k) sample[k] = std::min(bytes[4 * p + k] + ((corner >> k) & 1u), n - 1);
+            float* e = table.get() + getIndex(n, sample[2], sample[1], sample[0]);
+            e[0] = value(random), e[1] = value(random), e[2] = value(random), e[3] = 1.0f;
+        }
+    float floats[4 * count];
+    for (int i = 0; i < 4 * count; ++i) floats[i] = float(bytes[i] / 255.0);
+    float fromBytes[4 * count], fromFloats[4 * count];
+    applyLutCPUTrilinear(bytes, fromBytes, table.get(), 0.0f, 1.0f, false, n, count, 4);
+    applyLutCPUTrilinear(floats, fromFloats, table.get(), 0.0f, 1.0f, false, n, count, 4);
+    for (int p = 0; p < count; ++p) {
+        const ColorLut want = referenceLookup(table.get(), n, floats[4 * p], floats[4 * p + 1], floats[4 * p + 2],
+                                              false, 0.0f, 1.0f);
+        for (const float* got : {fromBytes + 4 * p, fromFloats + 4 * p}) {
+            EXPECT_TRUE(sameBits(got[0], want.red) && sameBits(got[1], want.green) && sameBits(got[2], want.blue))
+                << "pixel " << p;
+            EXPECT_EQ(got[3], 1.0f);
+        }
+    }
+    // White reads the last entry alone.
+    const float* top = table.get() + getIndex(n, n - 1, n - 1, n - 1);
+    EXPECT_EQ(fromBytes[0], top[0]);
+    EXPECT_EQ(fromFloats[1], top[1]);
+}
+
 TEST(BufferLookup, OutOfRangeComponentsUseTheEndSamplesWithFullWeight)
 {
     std::vector<float> table = identityTable(4);

@@ -96,7 +96,7 @@ TEST(CubeReader, SizeLineRules)
         {"LUT_3D_SIZE 0\n", 0},
         {"LUT_3D_SIZE -2\n", 0},
         {"LUT_3D_SIZE abc\n", 0},
-        {"LUT_3D_SIZE 813\n", 0},             // above the table limit
+        {"LUT_3D_SIZE 257\n", 0},             // above the limit for files
         {"LUT_3D_SIZE 4294967298\n", 0},      // does not fit an int (would wrap to 2)
         {"LUT_3D_SIZE 99999999999999999999999\n", 0},
         {"LUT_3D_SIZE 5\nLUT_3D_SIZE 2\n", 2},  // a later size line replaces an earlier one
@@ -137,24 +137,76 @@ TEST(CubeReader, InputRange)
     }
 }
 
-TEST(CubeReader, MissingEntriesStayZeroAndExtraLinesAreIgnored)
+TEST(CubeReader, MissingEntriesGiveNoTableAndExtraLinesAreIgnored)
 {
+    // A truncated file (an interrupted download) would otherwise render mostly black.
     const Lut shortLut = readCubeText("LUT_3D_SIZE 2\n0.5 0.5 0.5\n0.25 0.25 0.25\n");
-    ASSERT_TRUE(shortLut.isLoaded());
-    EXPECT_EQ(entry(shortLut, 1, 0, 0), (std::array<float, 4>{0.25f, 0.25f, 0.25f, 1.0f}));
-    EXPECT_EQ(entry(shortLut, 0, 1, 0), (std::array<float, 4>{0, 0, 0, 0}));
-    EXPECT_EQ(entry(shortLut, 1, 1, 1), (std::array<float, 4>{0, 0, 0, 0}));
+    EXPECT_FALSE(shortLut.isLoaded());
+    EXPECT_EQ(shortLut.getData(), nullptr);
+    EXPECT_EQ(shortLut.getDimSize(), 0);
+    EXPECT_FALSE(readCubeText(std::string("LUT_3D_SIZE 2\n") + (kEightLines + 6)).isLoaded());  // seven
 
     const Lut longLut = readCubeText(std::string("LUT_3D_SIZE 2\n") + kEightLines + "0.5 0.5 0.5\n");
     EXPECT_EQ(entry(longLut, 1, 1, 1), (std::array<float, 4>{1, 1, 1, 1}));
+}
+
+TEST(CubeReader, TruncatedFileGivesTheEmptyLut)
+{
+    // A 9^3 file cut short after a line or in the middle of one, and the same file whole.
+    std::string text = "TITLE \"cut\"\nLUT_3D_SIZE 9\n";
+    for (int m = 0; m < 729; ++m) text += "0.500000 0.250000 0.125000\n";
+    EXPECT_TRUE(readCubeText(text).isLoaded());
+    for (std::size_t cut : {text.size() - 27, text.size() - 10, text.size() / 2, std::size_t(40)}) {
+        TempFile file(text.substr(0, cut));
+        std::string blob;
+        EXPECT_FALSE(Lut::loadFromFileCUBE(file.path(), blob, false).isLoaded()) << cut;
+    }
+}
+
+TEST(CubeReader, TinyFilesDeclaringHugeSizesCostNothing)
+{
+    // 29 bytes declaring 666^3 entries (above the limit), and sizes within the limit with one
+    // entry: none of them gets a table.
+    std::string blob;
+    const Lut huge = Lut::loadFromFileCUBE(kFixtures + "/size_666.cube", blob, false);
+    EXPECT_FALSE(huge.isLoaded());
+    EXPECT_EQ(huge.getData(), nullptr);
+    for (int size : {256, 200, 129}) {
+        const Lut lut = readCubeText("LUT_3D_SIZE " + std::to_string(size) + "\n0.25 0.5 0.5\n");
+        EXPECT_FALSE(lut.isLoaded()) << size;
+        EXPECT_EQ(lut.getData(), nullptr) << size;
+    }
 }
 
 TEST(CubeReader, LinesThatAreNotDataAreSkippedWithoutTakingAnEntry)
 {
     const std::string tooLong = "0.5 0.5 0." + std::string(118, '5');  // 128 characters
     const Lut lut = readCubeText("LUT_3D_SIZE 2\n" + tooLong + "\n0.1 0.2 0.3 # note\nDOMAIN_MIN 0 0 0\n" +
-                                 "0.25 0.5 0.75\n");
+                                 "0.25 0.5 0.75\n" + (kEightLines + 6));
+    ASSERT_TRUE(lut.isLoaded());
     EXPECT_EQ(entry(lut, 0, 0, 0), (std::array<float, 4>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(entry(lut, 1, 0, 0), (std::array<float, 4>{1, 0, 0, 1}));
+}
+
+TEST(CubeReader, ReadsExponentsWithAnExplicitSign)
+{
+    // numpy's savetxt default ("%.18e"): every number carries "e+00" or "e-01".
+    std::string text = "LUT_3D_SIZE 2\n";
+    char line[128];
+    for (int b = 0; b < 2; ++b)
+        for (int g = 0; g < 2; ++g)
+            for (int r = 0; r < 2; ++r) {
+                std::snprintf(line, sizeof line, "%.18e %.18e %.18e\n", 0.1 + 0.9 * r, 0.25 * g, 20.0 * b);
+                text += line;
+            }
+    ASSERT_NE(text.find("e+01"), std::string::npos);
+    const Lut lut = readCubeText(text);
+    ASSERT_TRUE(lut.isLoaded());
+    for (int b = 0; b < 2; ++b)
+        for (int g = 0; g < 2; ++g)
+            for (int r = 0; r < 2; ++r)
+                EXPECT_EQ(entry(lut, r, g, b),
+                          (std::array<float, 4>{float(0.1 + 0.9 * r), float(0.25 * g), float(20.0 * b), 1.0f}));
 }
 
 TEST(CubeReader, ReadsIndentedPaddedAndCapitalExponentLinesAsData)
@@ -344,7 +396,8 @@ TEST(ThreeDlReader, FailuresGiveTheEmptyLut)
         "",
         "0 1 2 3 4\n1 2 3\n",           // five samples
         "# 0 1 2 3 4 5\n",
-        hugeMesh + "\n1 2 3\n",          // more samples than a table may have
+        hugeMesh + "\n1 2 3\n",          // more samples than a file may declare
+        make3dl(6, [](int, int, int) { return "1 2 3"; }).substr(40),  // a mesh without its first samples
     };
     for (const auto& text : cases) {
         const Lut lut = read3dlText(text);
@@ -356,14 +409,70 @@ TEST(ThreeDlReader, FailuresGiveTheEmptyLut)
     EXPECT_EQ(blob, "kept");
 }
 
-TEST(ThreeDlReader, ShortFileKeepsZeroEntriesAndOddLinesAreNotEntries)
+TEST(ThreeDlReader, OddLinesAreNotEntries)
 {
-    // The macOS-form test: a data line starts with a digit; an indented line is skipped.
-    const Lut lut = read3dlText("0 1 2 3 4 5\n 1023 1023 1023\n1023 0 0\n#0 0 0\n0 1023 0 extra words\n");
+    // The macOS-form test: a data line starts with three numbers, the first with a digit.
+    const std::string body = make3dl(6, [](int, int, int) { return "0 0 1023"; });
+    const std::size_t mesh = body.find('\n') + 1;
+    const Lut lut = read3dlText(body.substr(0, mesh) + "-1 0 0\n1023 0\n#0 0 0\n1023 0 0\n0 1023 0 extra words\n" +
+                                body.substr(mesh + 2 * 9));  // two entries fewer from the body
     ASSERT_EQ(lut.getDimSize(), 6);
     EXPECT_EQ(entry(lut, 0, 0, 0), (std::array<float, 4>{1, 0, 0, 1}));
     EXPECT_EQ(entry(lut, 0, 0, 1), (std::array<float, 4>{0, 1, 0, 1}));
-    EXPECT_EQ(entry(lut, 0, 0, 2), (std::array<float, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(entry(lut, 0, 0, 2), (std::array<float, 4>{0, 0, 1, 1}));
+}
+
+TEST(ThreeDlReader, ShortFileGivesNoTable)
+{
+    // One entry missing, and the 2 KB file whose mesh line lists 812 samples (it cost gigabytes
+    // and most of a minute): neither gets a table.
+    const std::string body = make3dl(6, [](int, int, int) { return "512 512 512"; });
+    EXPECT_TRUE(read3dlText(body).isLoaded());
+    EXPECT_FALSE(read3dlText(body.substr(0, body.size() - 12)).isLoaded());
+    std::string blob;
+    const Lut huge = Lut::loadFromFileKVN(kFixtures + "/mesh_812.3dl", blob, false);
+    EXPECT_FALSE(huge.isLoaded());
+    EXPECT_EQ(huge.getData(), nullptr);
+    // Within the limit, but with 40 entries for 256^3.
+    std::string fewLines = "0";
+    for (int i = 1; i < Lut::kMaxDimSize; ++i) fewLines += " " + std::to_string(i * 4);
+    for (int i = 0; i < 40; ++i) fewLines += "\n1 2 3";
+    EXPECT_FALSE(read3dlText(fewLines).isLoaded());
+}
+
+TEST(ThreeDlReader, BlanksAndTabsSeparateInMeshAndDataLines)
+{
+    // Written with a tab-separated mesh, indented and tab-separated data, trailing blanks and CRLF:
+    // each such file would otherwise load black or not at all.
+    const struct {
+        const char* meshSeparator;
+        const char* format;
+    } cases[] = {
+        {"\t", "%d\t%d\t%d\r"},
+        {" ", "  %d %d %d  "},
+        {"  \t", "\t%d \t%d\t\t%d\t"},
+        {" ", "%d %d %d\t0\t0"},  // later numbers are ignored
+    };
+    for (const auto& c : cases) {
+        std::string text = "\t";
+        for (int i = 0; i < 6; ++i) text += std::to_string(i * 200) + c.meshSeparator;
+        text += "\n";
+        char line[64];
+        for (int r = 0; r < 6; ++r)
+            for (int g = 0; g < 6; ++g)
+                for (int b = 0; b < 6; ++b) {
+                    std::snprintf(line, sizeof line, c.format, r * 200, g * 200, b * 200);
+                    text += std::string(line) + "\n";
+                }
+        const Lut lut = read3dlText(text);
+        ASSERT_EQ(lut.getDimSize(), 6) << c.format;
+        for (int r = 0; r < 6; ++r)
+            for (int g = 0; g < 6; ++g)
+                for (int b = 0; b < 6; ++b)
+                    ASSERT_EQ(entry(lut, r, g, b), (std::array<float, 4>{float(r * 200 / 1023.0), float(g * 200 / 1023.0),
+                                                                        float(b * 200 / 1023.0), 1.0f}))
+                        << c.format;
+    }
 }
 
 TEST(ThreeDlReader, PresetTextBeforeTheMeshOrAfterTheLastEntry)
@@ -376,7 +485,7 @@ TEST(ThreeDlReader, PresetTextBeforeTheMeshOrAfterTheLastEntry)
         // Every later line contributes, except the mesh line, which the mesh search takes.
         {"#64BLOB\n#AAAA\n" + body, "AAAA" + withoutLineFeeds(body.substr(body.find('\n')))},
         {body + "#64BLOB\n#AAAA\nBBBB\n", "AAAABBBB"},
-        {"0 1 2 3 4 5\n#64BLOB\n#AAAA\n0 0 0\n", ""},  // while collecting it is a comment
+        {"0 1 2 3 4 5\n#64BLOB\n#AAAA\n" + body.substr(body.find('\n') + 1), ""},  // while collecting it is a comment
         {body, ""},
     };
     for (const auto& c : cases) {

@@ -38,6 +38,10 @@ TEST(CubeLines, DataLineTest)
         {"\t 0.1 \t0.2 0.3 \t\r", true},
         {"1E-05 0.5 0.5", true},
         {"1.5e3 -2E-2 5.", true},
+        // '+' wherever '-' may stand: numpy's savetxt and C's "%e" write it in every exponent.
+        {"1e+05 0.5 0.5", true},
+        {"1.000000000000000000e+00 5.000000000000000000e-01 -2.500000000000000000e+01", true},
+        {"+0.5 +.5 1E+2", true},
         // Still not data.
         {"", false},
         {"\r", false},
@@ -47,7 +51,11 @@ TEST(CubeLines, DataLineTest)
         {"0.1 0.2", false},
         {"0.1 0.2 0.3 0.4", false},
         {"0.1 0.2 0.3\r\r", false},
-        {"1e+05 0.5 0.5", false},           // '+' is not among the characters of a data line
+        {"1e+ 0.2 0.3", false},
+        {"++1 0.2 0.3", false},
+        {"+-1 0.2 0.3", false},
+        {"1+5 0.2 0.3", false},
+        {"+ 0.2 0.3", false},
         {"0.1 0.2 abc", false},
         {"LUT_3D_SIZE 2", false},
         {"- 0.2 0.3", false},
@@ -65,7 +73,8 @@ TEST(CubeLines, DataLineTest)
 
 TEST(CubeLines, DataLineValuesAreThoseOfPercentF)
 {
-    const char* lines[] = {" 0.1 0.2 0.3", "1E-05\t-2.5e2 .75", "1e40 1e-50 -1e-40", "0.333333333333333333 5. -0"};
+    const char* lines[] = {" 0.1 0.2 0.3", "1E-05\t-2.5e2 .75", "1e40 1e-50 -1e-40", "0.333333333333333333 5. -0",
+                           "1.000000000000000000e+00 +5.0E+00 -2.5e+01", "+1e+40 +0 1e+0"};
     for (const char* line : lines) {
         float got[3], want[3];
         ASSERT_TRUE(readDataLineCube(line, got)) << line;
@@ -93,11 +102,20 @@ TEST(ThreeDlLines, DataLineTestInBothPlatformForms)
     } cases[] = {
         {"0 512 1023", true, true},
         {"0 512 1023 4095", true, true},   // four numbers: an entry
-        {" 0 512 1023", false, true},      // leading blank
         {"0 512 1023abc", true, false},    // trailing letters
-        {"0 512 1023\r", true, false},
-        {"0 512", false, false},           // one blank
-        {"0\t512\t1023", false, false},    // tabs are not blanks
+        {"0 512 1023 words", true, false},
+        {"0 512 1023\r", true, true},      // judged without its carriage return
+        // Blanks and tabs separate, leading, trailing and repeated: such files would load black.
+        {" 0 512 1023", true, true},
+        {"0\t512\t1023", true, true},
+        {"\t 0  512\t\t1023 \t", true, true},
+        {"  0 512 1023 4095\r", true, true},
+        // A data line starts with three numbers.
+        {"0 512", false, false},
+        {"0 512 abc", false, false},
+        {"0abc 512 1023", false, false},
+        {"0,5 512 1023", false, false},
+        {"   ", false, false},
         {"0 512 1023 #", false, false},
         {"", false, false},
         {"-1 2 3", false, true},
@@ -128,6 +146,11 @@ TEST(ThreeDlLines, MeshLine)
         {"0 1 2 3 4 5 #", 0},
         {"", 0},
         {"a b c d e f", 6},            // the values of the pieces are not used
+        // Blanks and tabs separate, leading, trailing and repeated.
+        {"0\t64\t128\t192\t256\t320", 6},
+        {"\t0 1 2  3\t\t4 5 \t", 6},
+        {"0\t1\t2\t3\t4\t5\r", 6},
+        {"0\t1\t2\t3\t4\t\r", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(meshSize3dl(c.line), c.size) << "'" << c.line << "'";
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -104,15 +105,18 @@ TEST(LutRecord, MoveAssigningANewLutLeavesTheOldTableAliveForOtherHolders)
 
 TEST(LutRecord, SurvivesABytewiseMoveLikeAHostHandle)
 {
+    // A short name: a std::string member would keep it inside the record's own bytes, which the
+    // host overwrites after moving the handle.
     alignas(Lut) unsigned char first[sizeof(Lut)];
     alignas(Lut) unsigned char second[sizeof(Lut)];
-    new (first) Lut(tableOf(2), 2, 0.0f, 1.0f, "a name longer than any short-string buffer.cube");
-    std::memcpy(second, first, sizeof(Lut));  // the host moved the handle; `first` is gone
+    new (first) Lut(tableOf(2), 2, 0.0f, 1.0f, "a.cube");
+    std::memcpy(second, first, sizeof(Lut));  // the host moved the handle...
+    std::memset(first, 0xDD, sizeof(Lut));     // ...and poisoned its old bytes
     Lut* moved = std::launder(reinterpret_cast<Lut*>(second));
-    EXPECT_EQ(moved->getName(), "a name longer than any short-string buffer.cube");
+    EXPECT_EQ(moved->getName(), "a.cube");
     EXPECT_EQ(moved->getData()[3], 3.0f);
     const Lut copy(*moved);
-    EXPECT_EQ(copy.getName(), moved->getName());
+    EXPECT_EQ(copy.getName(), "a.cube");
     moved->~Lut();
 }
 
@@ -123,5 +127,15 @@ TEST(LutTable, IsZeroFilledAndRefusesSizesOutsideTheLimit)
     for (int i = 0; i < 4 * 125; ++i) ASSERT_EQ(table[i], 0.0f);
     EXPECT_EQ(Lut::allocateTable(0), nullptr);
     EXPECT_EQ(Lut::allocateTable(-2), nullptr);
+    EXPECT_NE(Lut::allocateTable(Lut::kMaxDimSize), nullptr);  // zero pages, never touched here
     EXPECT_EQ(Lut::allocateTable(Lut::kMaxDimSize + 1), nullptr);
+}
+
+TEST(LutTable, ACallerMayAllowLargerSizesWithinWhatCanBeAddressed)
+{
+    // A saved project's record checks its size against the bytes it holds, then allows it.
+    EXPECT_NE(Lut::allocateTable(Lut::kMaxDimSize + 1, Lut::kMaxDimSize + 1), nullptr);
+    EXPECT_EQ(Lut::allocateTable(7, 6), nullptr);
+    // 16 * N^3 wraps 64 bits from 2^20 on (to 0 at exactly 2^20): never a small table.
+    for (int n : {1 << 20, (1 << 20) + 1, 1 << 30, INT_MAX}) EXPECT_EQ(Lut::allocateTable(n, INT_MAX), nullptr) << n;
 }

@@ -1,0 +1,132 @@
+#pragma once
+// The thumbnail tile of the LUT Manager's grid: one texture (the frame through one LUT, or a
+// folder or link picture) drawn a third of the system window wide, framed in white when it is the
+// picked tile and in thin black otherwise. A click on a LUT tile picks or unpicks it and reports
+// its path; a double click, or one click on a folder or link tile, runs the tile's action (the
+// widget callback).
+#include <functional>
+#include <string>
+#include <utility>
+
+#include <nanogui/glutil.h>
+
+#include "gallery/toolkit/gl_texture.h"
+#include "gallery/toolkit/widget.h"
+
+namespace toolkit {
+
+inline constexpr int kFolderTileMode = 2;
+inline constexpr int kLinkTileMode = -2;
+inline constexpr int kTilesPerRow = 3;
+
+// Screen pixels per texture pixel for a tile in a system window windowWidth wide: three tiles a
+// row with their margins.
+float tileScale(int windowWidth, int imageWidth);
+
+}  // namespace toolkit
+
+namespace nanogui {
+
+class LutImageView : public toolkit::Widget {
+public:
+    using PixelInfo = std::function<std::pair<std::string, Color>(const Vector2i&)>;
+
+    // Takes ownership of texture. A tile made picked becomes the picked tile; the first tile of a
+    // new grid (its cell the grid's only child) otherwise clears the pick.
+    LutImageView(nanogui::Widget* parent, GLuint texture, std::string path, int mode, bool picked);
+    ~LutImageView() override;
+
+    // The tile the user's clicks picked last (compared with live tiles only, never followed).
+    static const LutImageView* pickedLut();
+
+    void setCallbackFilePath(const std::function<void(const std::string&)>& callback) {
+        mFilePathCallback = callback;
+    }
+    int getMode() const { return mMode; }
+    std::string getPath() const { return mPath; }
+    bool isPicked() const { return mPicked; }
+
+    void bindImage(GLuint texture);
+    GLShader& imageShader() { return mShader; }
+    GLuint texture() const { return mTexture.get(); }
+
+    Vector2f positionF() const { return mPos.cast<float>(); }
+    Vector2f sizeF() const { return mSize.cast<float>(); }
+    const Vector2i& imageSize() const { return mImageSize; }
+    Vector2i scaledImageSize() const { return (mScale * mImageSize.cast<float>()).cast<int>(); }
+    Vector2f imageSizeF() const { return mImageSize.cast<float>(); }
+    Vector2f scaledImageSizeF() const { return mScale * mImageSize.cast<float>(); }
+    const Vector2f& offset() const { return mOffset; }
+    void setOffset(const Vector2f& offset) { mOffset = offset; }
+    float scale() const { return mScale; }
+    void setScale(float scale) { mScale = scale > 0.01f ? scale : 0.01f; }
+    bool fixedOffset() const { return mFixedOffset; }
+    void setFixedOffset(bool fixedOffset) { mFixedOffset = fixedOffset; }
+    bool fixedScale() const { return mFixedScale; }
+    void setFixedScale(bool fixedScale) { mFixedScale = fixedScale; }
+    float zoomSensitivity() const { return mZoomSensitivity; }
+    void setZoomSensitivity(float zoomSensitivity) { mZoomSensitivity = zoomSensitivity; }
+    float gridThreshold() const { return mGridThreshold; }
+    void setGridThreshold(float gridThreshold) { mGridThreshold = gridThreshold; }
+    float pixelInfoThreshold() const { return mPixelInfoThreshold; }
+    void setPixelInfoThreshold(float threshold) { mPixelInfoThreshold = threshold; }
+    const PixelInfo& pixelInfoCallback() const { return mPixelInfoCallback; }
+    void setPixelInfoCallback(const PixelInfo& callback) { mPixelInfoCallback = callback; }
+    float fontScaleFactor() const { return mFontScaleFactor; }
+    void setFontScaleFactor(float factor) { mFontScaleFactor = factor; }
+    const Vector2i& lastLayoutSize() const { return mLastLayoutSize; }
+
+    Vector2f imageCoordinateAt(const Vector2f& position) const;
+    Vector2f clampedImageCoordinateAt(const Vector2f& position) const;
+    Vector2f positionForCoordinate(const Vector2f& imageCoordinate) const;
+    void setImageCoordinateAt(const Vector2f& position, const Vector2f& imageCoordinate);
+    void center();
+    void fit();
+    void setScaleCentered(float scale);
+    void moveOffset(const Vector2f& delta);
+    void zoom(int amount, const Vector2f& focusPosition);
+    bool gridVisible() const;
+    bool pixelInfoVisible() const;
+    bool helpersVisible() const;
+
+    bool mouseButtonEvent(const Vector2i& p, int button, bool down, int modifiers) override;
+    Vector2i preferredSize(NVGcontext* ctx) const override;
+    void performLayout(NVGcontext* ctx) override;
+    void draw(NVGcontext* ctx) override;
+
+private:
+    void updateImageParameters();
+    void drawTexture(Screen& screen);
+    void drawWidgetBorder(NVGcontext* ctx) const;
+    void drawImageBorder(NVGcontext* ctx) const;
+    void drawHelpers(NVGcontext* ctx) const;
+    static void drawPixelGrid(NVGcontext* ctx, const Vector2f& upperLeft,
+                              const Vector2f& lowerRight, float stride);
+    void drawPixelInfo(NVGcontext* ctx, float stride) const;
+    void writePixelInfo(NVGcontext* ctx, const Vector2f& cellPosition, const Vector2i& pixel,
+                        float stride, float fontSize) const;
+
+    bool mPicked = false;
+    std::function<void(const std::string&)> mFilePathCallback;
+    int mMode;
+    std::string mPath;
+    GLShader mShader;
+    toolkit::GlTexture mTexture;
+    Vector2i mImageSize = Vector2i::Zero();
+    float mScale = 1.0f;
+    // No real tile is -1 wide, so the first draw always lays the screen out.
+    Vector2i mLastLayoutSize = Vector2i(-1, -1);
+    Vector2f mOffset = Vector2f::Zero();
+    bool mFixedScale = false;
+    bool mFixedOffset = false;
+    float mZoomSensitivity = 1.1f;
+    float mGridThreshold = -1;
+    float mPixelInfoThreshold = -1;
+    PixelInfo mPixelInfoCallback;
+    float mFontScaleFactor = 0.2f;
+
+public:
+    EIGEN_MAKE_ALIGNED_OPERATOR_NEW
+};
+
+}  // namespace nanogui

@@ -1,0 +1,29 @@
+#pragma once
+// The LUT Manager's window: it fills its system window and gives the same size to its first
+// child at every draw, casts no shadow, cannot be dragged, and does not swallow clicks that no
+// child takes.
+#include <nanogui/window.h>
+
+#include "gallery/toolkit/dispatch.h"
+
+namespace toolkit {
+
+class Window : public Dispatching<nanogui::Window> {
+public:
+    explicit Window(nanogui::Widget* parent, const std::string& title = "Untitled")
+        : Dispatching(parent, title) {}
+
+    bool mouseDragEvent(const nanogui::Vector2i&, const nanogui::Vector2i&, int, int) override {
+        return false;
+    }
+    void draw(NVGcontext* ctx) override;
+
+public:
+    EIGEN_MAKE_ALIGNED_OPERATOR_NEW
+};
+
+// The size of the system window behind the widget tree that holds w, in screen coordinates;
+// false when the tree's root is no screen with a window.
+bool systemWindowSize(const nanogui::Widget& w, nanogui::Vector2i& size);
+
+}  // namespace toolkit

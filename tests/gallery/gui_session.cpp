@@ -1,0 +1,189 @@
+#include "tests/gallery/gui_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nanogui/nanogui.h>
+
+namespace guitest {
+namespace {
+
+// A private X server: Xvfb picks a free display and writes its number to our pipe.
+class XvfbServer {
+public:
+    XvfbServer() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            throw std::runtime_error("pipe failed");
+        mPid = fork();
+        if (mPid == 0) {
+            // The server ends with the test, even when the test is killed.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(fds[0]);
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+            throw std::runtime_error("Xvfb did not start");
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+    ~XvfbServer() {
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t mPid = -1;
+};
+
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        // The toolkit scales by the desktop's pixel ratio when a desktop is named: keep it 1.
+        unsetenv("XDG_CURRENT_DESKTOP");
+        // Many test programs run at once: a few rasteriser threads each are enough.
+        setenv("LP_NUM_THREADS", "2", 0);
+        // No shader cache in the home folder, and no cache threads started behind our backs.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+        unsetenv("WAYLAND_DISPLAY");
+        mServer = std::make_unique<XvfbServer>();
+        nanogui::init();
+    }
+    // The toolkit stays initialised until the process ends: shutting GLFW down makes Mesa unload
+    // its DRI driver, and the blocks the driver still holds would then look leaked to the leak
+    // checker of the sanitizer build (it cannot tell whose they were once the driver is gone).
+    void TearDown() override { mServer.reset(); }
+
+private:
+    std::unique_ptr<XvfbServer> mServer;
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+
+}  // namespace
+
+TestScreen::TestScreen(int width, int height)
+    : toolkit::Screen(nanogui::Vector2i(width, height), "toolkit test", true, false, 8, 8, 24, 8,
+                      0, 4, 1) {}
+
+void TestScreen::drawAll() {
+    glfwMakeContextCurrent(mGLFWWindow);
+    glClearColor(mBackground[0], mBackground[1], mBackground[2], mBackground[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    drawContents();
+    ++mDrawCount;
+    if (onDraw)
+        onDraw();
+    drawWidgets();
+    glfwGetFramebufferSize(mGLFWWindow, &mFrameWidth, &mFrameHeight);
+    mFrame.assign(std::size_t(mFrameWidth) * mFrameHeight * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, mFrameWidth, mFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, mFrame.data());
+    glfwSwapBuffers(mGLFWWindow);
+}
+
+void TestScreen::settle() {
+    setVisible(true);
+    for (int i = 0; i < 2; ++i) {
+        performLayout();
+        drawAll();
+    }
+}
+
+std::uint8_t TestScreen::channel(int x, int y, int c) const {
+    if (x < 0 || y < 0 || x >= mFrameWidth || y >= mFrameHeight)
+        throw std::out_of_range("pixel outside the frame");
+    const std::size_t row = std::size_t(mFrameHeight - 1 - y);  // GL rows start at the bottom
+    return mFrame[(row * mFrameWidth + x) * 4 + c];
+}
+
+std::uint32_t TestScreen::pixel(int x, int y) const {
+    return std::uint32_t(channel(x, y, 0)) << 24 | std::uint32_t(channel(x, y, 1)) << 16 |
+           std::uint32_t(channel(x, y, 2)) << 8 | channel(x, y, 3);
+}
+
+// The toolkit's cursor callback moves points by (-1, -2); the window system's are unshifted.
+void TestScreen::moveTo(int x, int y) { cursorPosCallbackEvent(x + 1, y + 2); }
+
+void TestScreen::press(int x, int y, int button, int mods) {
+    moveTo(x, y);
+    mouseButtonCallbackEvent(button, GLFW_PRESS, mods);
+}
+
+void TestScreen::release(int x, int y, int button, int mods) {
+    moveTo(x, y);
+    mouseButtonCallbackEvent(button, GLFW_RELEASE, mods);
+}
+
+void TestScreen::click(int x, int y, int button, int mods) {
+    press(x, y, button, mods);
+    release(x, y, button, mods);
+}
+
+void TestScreen::key(int key, int action, int mods) { keyCallbackEvent(key, 0, action, mods); }
+
+void TestScreen::wheel(int x, int y, double dy) {
+    moveTo(x, y);
+    scrollCallbackEvent(0, dy);
+}
+
+void TestScreen::resizeSystemWindow(int width, int height) {
+    glfwSetWindowSize(mGLFWWindow, width, height);
+    // The server applies the request at once (no window manager); wait until it reports it.
+    for (int i = 0; i < 200; ++i) {
+        int w = 0, h = 0;
+        glfwPollEvents();
+        glfwGetWindowSize(mGLFWWindow, &w, &h);
+        if (w == width && h == height)
+            return;
+        usleep(5000);
+    }
+    throw std::runtime_error("the system window kept its size");
+}
+
+GLuint makeTexture(int width, int height, const std::vector<std::uint8_t>& rgba) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return name;
+}
+
+GLuint makeSolidTexture(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(std::size_t(width) * height * 4);
+    for (int i = 0; i < width * height; ++i)
+        rgba.insert(rgba.end(), {r, g, b, 255});
+    return makeTexture(width, height, rgba);
+}
+
+}  // namespace guitest

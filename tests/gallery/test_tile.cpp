@@ -1,0 +1,271 @@
+// The thumbnail tile in a real window: clicks through the screen's callbacks, the double-click
+// rule on a settable clock, the pick, the size from the system window, frames read back.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gallery/toolkit/click_clock.h"
+#include "tests/gallery/tile_grid.h"
+
+namespace {
+
+using guitest::TileGrid;
+using guitest::TileSpec;
+using nanogui::LutImageView;
+
+class TileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        toolkit::setClickClock([this] { return start + std::chrono::milliseconds(nowMs); });
+    }
+    void TearDown() override { toolkit::setClickClock(nullptr); }
+
+    // Gives tile i both callbacks, recording what they report.
+    void watch(LutImageView* tile) {
+        tile->setCallback([this, tile] { actions.push_back(tile->getPath()); });
+        tile->setCallbackFilePath([this](const std::string& path) { paths.push_back(path); });
+    }
+
+    // A grid of count plain tiles in a 1000 x 700 window, laid out, every tile watched.
+    std::unique_ptr<TileGrid> watchedGrid(int count) {
+        auto grid = std::make_unique<TileGrid>(1000, 700);
+        grid->addTiles(count);
+        grid->settle();
+        for (auto* tile : grid->tiles)
+            watch(tile);
+        return grid;
+    }
+
+    void releaseAt(TileGrid& grid, int i, int atMs) {
+        nowMs = atMs;
+        grid.clickTile(i);
+    }
+
+    toolkit::ClickTime start = std::chrono::steady_clock::now();
+    int nowMs = 0;
+    std::vector<std::string> actions;
+    std::vector<std::string> paths;
+};
+
+TEST_F(TileTest, OnlyTheReleaseOfTheLeftButtonActs) {
+    auto owned = watchedGrid(3);
+    TileGrid& grid = *owned;
+    LutImageView* tile = grid.tiles[0];
+
+    const nanogui::Vector2i p = grid.centreOf(0);
+    for (int button : {GLFW_MOUSE_BUTTON_2, GLFW_MOUSE_BUTTON_3}) {
+        EXPECT_FALSE(tile->mouseButtonEvent(p, button, false, 0)) << button;
+        grid.screen->click(p.x(), p.y(), button);
+    }
+    EXPECT_FALSE(tile->mouseButtonEvent(p, GLFW_MOUSE_BUTTON_1, true, 0));
+    grid.screen->press(p.x(), p.y());
+    EXPECT_TRUE(paths.empty());
+    EXPECT_EQ(LutImageView::pickedLut(), nullptr);
+
+    grid.screen->release(p.x(), p.y());
+    EXPECT_EQ(paths, std::vector<std::string>{"/luts/0.cube"});
+    EXPECT_EQ(LutImageView::pickedLut(), tile);
+    EXPECT_TRUE(actions.empty());
+}
+
+TEST_F(TileTest, ATileWithoutAnActionIgnoresClicksEvenForPicking) {
+    TileGrid grid(1000, 700);
+    grid.addTiles(2);
+    grid.settle();
+    grid.tiles[0]->setCallbackFilePath([this](const std::string& path) { paths.push_back(path); });
+    EXPECT_FALSE(grid.tiles[0]->mouseButtonEvent(grid.centreOf(0), GLFW_MOUSE_BUTTON_1, false, 0));
+    grid.clickTile(0);
+    EXPECT_TRUE(paths.empty());
+    EXPECT_EQ(LutImageView::pickedLut(), nullptr);
+}
+
+// Folder and link tiles act on one release, pick nothing and leave the double-click time alone:
+// the LUT releases 900 ms apart stay single clicks with a folder release between them.
+TEST_F(TileTest, FolderAndLinkTilesActAtOnce) {
+    for (int mode : {toolkit::kFolderTileMode, toolkit::kLinkTileMode}) {
+        SCOPED_TRACE(mode);
+        toolkit::setClickClock([this] { return start + std::chrono::milliseconds(nowMs); });
+        actions.clear();
+        paths.clear();
+        TileGrid grid(1000, 700);
+        grid.addTile();
+        grid.addTile({mode, false});
+        grid.addTile();
+        grid.settle();
+        for (auto* tile : grid.tiles)
+            watch(tile);
+
+        releaseAt(grid, 0, 1000);
+        releaseAt(grid, 1, 1300);
+        EXPECT_EQ(actions, std::vector<std::string>{"/luts/1.cube"});
+        EXPECT_EQ(LutImageView::pickedLut(), grid.tiles[0]);
+        releaseAt(grid, 2, 1900);
+        EXPECT_EQ(actions, std::vector<std::string>{"/luts/1.cube"});
+        EXPECT_EQ(paths, (std::vector<std::string>{"/luts/0.cube", "/luts/2.cube"}));
+    }
+}
+
+struct SecondRelease {
+    const char* name;
+    int gapMs;
+    bool doubleClick;
+};
+
+class DoubleClickTest : public TileTest, public ::testing::WithParamInterface<SecondRelease> {};
+
+// Two releases on one tile: pick, then unpick; the action only inside (10, 800) ms.
+TEST_P(DoubleClickTest, SameTileTwice) {
+    TileGrid grid(1000, 700);
+    grid.addTiles(2);
+    grid.settle();
+    watch(grid.tiles[0]);
+
+    releaseAt(grid, 0, 5000);
+    releaseAt(grid, 0, 5000 + GetParam().gapMs);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/luts/0.cube", ""}));
+    EXPECT_EQ(LutImageView::pickedLut(), nullptr);
+    EXPECT_EQ(actions.size(), GetParam().doubleClick ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, DoubleClickTest,
+                         ::testing::Values(SecondRelease{"Bounce5ms", 5, false},
+                                           SecondRelease{"Quick300ms", 300, true},
+                                           SecondRelease{"Exactly800ms", 800, false},
+                                           SecondRelease{"Slow900ms", 900, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TileTest, ReleasesOnTwoTilesWithinTheWindowActOnTheSecond) {
+    auto owned = watchedGrid(3);
+    TileGrid& grid = *owned;
+    releaseAt(grid, 0, 100);
+    releaseAt(grid, 2, 400);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/luts/0.cube", "/luts/2.cube"}));
+    EXPECT_EQ(actions, std::vector<std::string>{"/luts/2.cube"});
+    EXPECT_EQ(LutImageView::pickedLut(), grid.tiles[2]);
+}
+
+// The action may rebuild the grid, destroying the tile while it runs (called here without the
+// window's dispatch, which would keep the tile alive on its own).
+TEST_F(TileTest, AnActionMayDestroyTheTile) {
+    TileGrid grid(1000, 700);
+    grid.addTiles(2);
+    grid.addTile({toolkit::kFolderTileMode, false});
+    grid.settle();
+    // Reads its own capture after the grid is gone, as an action with state would.
+    const auto rebuild = [this, &grid, note = std::string("rebuilt")] {
+        grid.newGrid();
+        actions.push_back(note);
+    };
+    grid.tiles[2]->setCallback(rebuild);
+    EXPECT_TRUE(grid.tiles[2]->mouseButtonEvent(grid.centreOf(2), GLFW_MOUSE_BUTTON_1, false, 0));
+    EXPECT_EQ(actions, std::vector<std::string>{"rebuilt"});
+
+    grid.addTiles(2);
+    grid.settle();
+    grid.tiles[1]->setCallback(rebuild);
+    nowMs = 100;
+    EXPECT_TRUE(grid.tiles[1]->mouseButtonEvent(grid.centreOf(1), GLFW_MOUSE_BUTTON_1, false, 0));
+    nowMs = 200;
+    EXPECT_TRUE(grid.tiles[1]->mouseButtonEvent(grid.centreOf(1), GLFW_MOUSE_BUTTON_1, false, 0));
+    EXPECT_EQ(actions, (std::vector<std::string>{"rebuilt", "rebuilt"}));
+    EXPECT_TRUE(grid.tiles.empty());
+}
+
+TEST_F(TileTest, ANewGridStartsUnpickedUnlessATileIsMadePicked) {
+    TileGrid grid(1000, 700);
+    grid.addTile({0, true});
+    grid.addTile();
+    EXPECT_EQ(LutImageView::pickedLut(), grid.tiles[0]);
+    EXPECT_TRUE(grid.tiles[0]->isPicked());
+
+    grid.newGrid();
+    grid.addTile();
+    EXPECT_EQ(LutImageView::pickedLut(), nullptr);
+
+    grid.newGrid();
+    grid.addTiles(4);
+    LutImageView* fifth = grid.addTile({0, true});
+    grid.addTile();
+    EXPECT_EQ(LutImageView::pickedLut(), fifth);
+    EXPECT_TRUE(fifth->isPicked());
+    EXPECT_FALSE(grid.tiles[5]->isPicked());
+}
+
+// A frame of 1000 x 700 gives 512 x 288 images the scale (1000 / 3 - 15) / 512: 318 x 179.
+TEST_F(TileTest, TheTileIsSizedFromTheSystemWindowAndTheGridFollows) {
+    EXPECT_NEAR(toolkit::tileScale(1000, 512), 0.6217f, 1e-4f);
+    TileGrid grid(1000, 700);
+    grid.addTiles(4);
+    grid.settle();
+    EXPECT_EQ(grid.tiles[0]->size(), nanogui::Vector2i(318, 179));
+    EXPECT_EQ(grid.tiles[0]->lastLayoutSize(), nanogui::Vector2i(318, 179));
+    EXPECT_EQ(grid.tiles[1]->absolutePosition().x(), 318);
+    EXPECT_EQ(grid.tiles[3]->absolutePosition().y(), 179);
+
+    grid.screen->resizeSystemWindow(1300, 700);
+    grid.screen->drawAll();
+    grid.screen->drawAll();
+    for (auto* tile : grid.tiles)
+        EXPECT_EQ(tile->size(), nanogui::Vector2i(418, 235));
+    EXPECT_EQ(grid.tiles[1]->absolutePosition().x(), 418);
+    EXPECT_EQ(grid.tiles[3]->absolutePosition().y(), 235);
+}
+
+TEST_F(TileTest, TileOutsideAWindowOnAScreenDrawsNothing) {
+    nanogui::ref<guitest::TestScreen> screen = new guitest::TestScreen(400, 300);
+    auto* loose = new LutImageView(screen, guitest::makeSolidTexture(64, 64, 255, 0, 0), "x", 0,
+                                   false);
+    auto* outer = new toolkit::Widget(nullptr);
+    nanogui::ref<nanogui::Widget> keep = outer;
+    auto* orphan = new LutImageView(outer, guitest::makeSolidTexture(64, 64, 255, 0, 0), "y", 0,
+                                    false);
+    screen->setVisible(true);
+    screen->drawAll();
+    orphan->draw(screen->nvgContext());
+    EXPECT_EQ(loose->size(), nanogui::Vector2i(0, 0));
+    EXPECT_EQ(orphan->size(), nanogui::Vector2i(0, 0));
+    EXPECT_EQ(screen->channel(10, 10, 0), screen->channel(300, 200, 0));
+}
+
+// The picked tile has a white frame five pixels wide (the stroke centred two pixels in); every
+// tile's outer pixel ring is dark, and inside it an unpicked tile shows its image.
+TEST_F(TileTest, FramesFollowThePickReadBack) {
+    auto owned = watchedGrid(3);
+    TileGrid& grid = *owned;
+    releaseAt(grid, 1, 100);
+    grid.screen->drawAll();
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const nanogui::Vector2i at = grid.tiles[i]->absolutePosition();
+        const int midY = at.y() + 90;
+        EXPECT_LT(grid.screen->channel(at.x(), midY, 0), 60);
+        for (int inset = 1; inset <= 3; ++inset) {
+            const int expected = i == 1 ? 255 : 128;
+            EXPECT_NEAR(grid.screen->channel(at.x() + inset, midY, 0), expected, 2) << inset;
+            EXPECT_NEAR(grid.screen->channel(at.x() + 150, at.y() + inset, 1), expected, 2);
+        }
+        EXPECT_NEAR(grid.screen->channel(at.x() + 150, midY, 2), 128, 2);
+    }
+}
+
+// Images are stored bottom row first: the texture's first rows show at the bottom of the tile.
+TEST_F(TileTest, TheTextureIsDrawnFlipped) {
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 288; ++y)
+        for (int x = 0; x < 512; ++x)
+            rgba.insert(rgba.end(), {std::uint8_t(y < 48 ? 255 : 0), 0,
+                                     std::uint8_t(y < 48 ? 0 : 255), 255});
+    TileGrid grid(1000, 700);
+    grid.addTile({}, guitest::makeTexture(512, 288, rgba));
+    grid.settle();
+    const nanogui::Vector2i at = grid.tiles[0]->absolutePosition();
+    const nanogui::Vector2i size = grid.tiles[0]->size();
+    EXPECT_EQ(grid.screen->pixel(at.x() + 150, at.y() + size.y() - 8), 0xff0000ffu);
+    EXPECT_EQ(grid.screen->pixel(at.x() + 150, at.y() + 8), 0x0000ffffu);
+}
+
+}  // namespace
