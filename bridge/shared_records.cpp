@@ -84,7 +84,3 @@ void MemoryMappingFile<T>::cleanup() {
 
 template class MemoryMappingFile<ImageMapping>;
 template class MemoryMappingFile<LutMapping>;
-
-bool sharedRecordsAvailable() {
-    return fileMapping && fileMapping->is_open() && lutFileMapping && lutFileMapping->is_open();
-}

@@ -72,7 +72,8 @@ static_assert(sizeof(ImageMapping) == 141558048);
 // With create it is emptied when no other process uses it (record_file.h), its blocks are reserved
 // at `size` bytes, and it is mapped; the descriptor kept with the mapping holds a shared lock. Any
 // failure writes one "MemoryMappingFile fail! ..." line to the standard error stream and leaves the
-// object unmapped (is_open() false): the host process goes on.
+// object unmapped (is_open() false): the host process goes on. The Windows build keeps each record
+// in a named mapping of the paging file instead (platform/windows/named_mapping.cpp).
 template <typename T>
 class MemoryMappingFile {
 public:
@@ -96,6 +97,7 @@ private:
     int32_t mappedSize = 0;
     bool noLock = true;
     T* mappedData = nullptr;
+    void* mappingHandle = nullptr;  // the named mapping object, on a platform that has one
 };
 
 extern template class MemoryMappingFile<ImageMapping>;
@@ -110,7 +112,9 @@ extern std::unique_ptr<MemoryMappingFile<ImageMapping>> fileMapping;
 extern std::unique_ptr<MemoryMappingFile<LutMapping>> lutFileMapping;
 
 // Both records are mapped: the exchange with the application can run.
-bool sharedRecordsAvailable();
+inline bool sharedRecordsAvailable() {
+    return fileMapping && fileMapping->is_open() && lutFileMapping && lutFileMapping->is_open();
+}
 
 // The flag fields are the only coordination with the application's process: everything written
 // before a flag is set reaches the record first, and nothing is read before the flag it depends on.

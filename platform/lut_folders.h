@@ -7,3 +7,6 @@
 
 // The LUT files of folder for "Next LUT" and "Previous LUT".
 std::vector<std::string> findFilters(std::string folder);
+
+// The sub-folders of folder, then its LUT files, for the LUT Manager's grid.
+std::vector<std::string> findFiltersAndFolders(std::string folder);

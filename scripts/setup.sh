@@ -19,6 +19,9 @@ PACKAGES=(
   opencl-clhpp-headers opencl-c-headers ocl-icd-opencl-dev pocl-opencl-icd clinfo
   # online library client (HTTPS, JSON listings, request signature) and its loopback test service
   libcurl4-openssl-dev nlohmann-json3-dev libcrypto++-dev python3 openssl
+  # the Windows build: mingw-w64 cross compilers (posix threads), windres, GoogleTest's sources to
+  # cross-build, and Wine to run its tests (the 64-bit loader, no display)
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
 )
 
 SUDO=""

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the plain build, the sanitizer build, a short run of each
-# fuzz target and one brief pass of each benchmark (to prove they still run).
+# Sets up, builds and runs every test: the plain build, the Windows build (tests under Wine), the
+# sanitizer build, a short run of each fuzz target and one brief pass of each benchmark (to prove
+# they still run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,6 +11,15 @@ fuzz_seconds="${FUZZ_SECONDS:-20}"
 echo "== plain build"
 bash scripts/build.sh plain
 (cd build && ctest --output-on-failure -j "$jobs")
+
+echo "== Windows build (mingw-w64; tests under Wine, compared with the plain build)"
+bash scripts/build.sh windows
+prefix=build-windows/wineprefix
+bash cmake/wine-prefix.sh start "$prefix"
+trap 'bash cmake/wine-prefix.sh stop "$prefix"' EXIT
+(cd build-windows && ctest --output-on-failure -j "$jobs")
+bash cmake/wine-prefix.sh stop "$prefix"
+trap - EXIT
 
 echo "== sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 bash scripts/build.sh asan

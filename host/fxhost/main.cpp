@@ -1,7 +1,4 @@
-// fxhost: renders a PNG frame through the effect, loaded in the stand-in host as a host would.
-#include <unistd.h>
-
-#include <climits>
+// fxhost: renders a frame (PNG or PAM) through the effect, loaded in the stand-in host as a host would.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +6,8 @@
 #include <string>
 
 #include "host/fxhost/options.h"
-#include "host/fxhost/png_io.h"
+#include "host/fxhost/frame_io.h"
+#include "host/fxhost/plugin_path.h"
 #include "host/standin/standin.h"
 
 namespace {
@@ -28,19 +26,10 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-// The plug-in next to this program: <build>/bin/fxhost -> <build>/lib/KolvanePlugin.so.
-std::string defaultPluginPath() {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "KolvanePlugin.so";
-    self[n] = '\0';
-    return (std::filesystem::path(self).parent_path().parent_path() / "lib" / "KolvanePlugin.so").string();
-}
-
 std::string pluginPath(const fxhost::Options& o) {
     if (o.plugin) return *o.plugin;
     if (const char* env = std::getenv("KOLVANE_PLUGIN"); env && *env) return env;
-    return defaultPluginPath();
+    return fxhost::defaultPluginPath();
 }
 
 // Every step ends here: a message box, an error code or a message text is a failure.
@@ -63,7 +52,7 @@ int paramNamed(const standin::Host& host, const char* name) {
 standin::World blankLike(const standin::World& w) { return standin::World(w.width(), w.height(), w.depth()); }
 
 int run(const fxhost::Options& o) {
-    standin::World input = fxhost::readPng(o.in);
+    standin::World input = fxhost::readFrame(o.in);
     if (o.lut && !std::ifstream(*o.lut)) throw Failure("cannot read the LUT file " + *o.lut);
 
     auto module = standin::Module::load(pluginPath(o));
@@ -92,7 +81,7 @@ int run(const fxhost::Options& o) {
         check(host, host.render(input, output), "rendering again");
     }
     if (o.saveProject) check(host, host.saveProject(*o.saveProject), "saving the project");
-    fxhost::writePng(o.out, output);
+    fxhost::writeFrame(o.out, output);
     return 0;
 }
 

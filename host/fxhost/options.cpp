@@ -6,9 +6,9 @@
 namespace fxhost {
 
 const char* const kUsage =
-    "usage: fxhost render --in IN.png --out OUT.png [--lut FILE] [--blend 0..255] [--render gpu|cpu]\n"
-    "                     [--host ae|premiere] [--press LABEL]... [--save-project P] [--project P]\n"
-    "                     [--plugin PATH]";
+    "usage: fxhost render --in IN.png|IN.pam --out OUT.png|OUT.pam [--lut FILE] [--blend 0..255]\n"
+    "                     [--render gpu|cpu] [--host ae|premiere] [--press LABEL]...\n"
+    "                     [--save-project P] [--project P] [--plugin PATH]";
 
 namespace {
 

@@ -1,11 +1,10 @@
 // Loading the effect's shared library and answering its dialogs.
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <stdexcept>
 
+#include "host/standin/library.h"
 #include "host/standin/standin.h"
 #include "platform/dialog_hooks.h"
 
@@ -100,17 +99,15 @@ std::shared_ptr<Module> Module::load(const std::string& path) {
     std::lock_guard<std::mutex> guard(mutex);
     if (auto existing = loaded[path].lock()) return existing;
 
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* why = dlerror();
-        throw std::runtime_error("cannot load the plug-in " + path + ": " + (why ? why : "unknown reason"));
-    }
+    std::string why;
+    void* library = openLibrary(path, why);
+    if (!library) throw std::runtime_error("cannot load the plug-in " + path + ": " + why);
     std::shared_ptr<Module> module(new Module);
     module->library_ = library;
     module->path_ = path;
-    module->entry_ = reinterpret_cast<PF_EntryPointFunc>(dlsym(library, "EntryPointFunc"));
+    module->entry_ = reinterpret_cast<PF_EntryPointFunc>(librarySymbol(library, "EntryPointFunc"));
     if (!module->entry_) throw std::runtime_error("the plug-in " + path + " exports no EntryPointFunc");
-    module->setHooks_ = reinterpret_cast<KolvaneSetDialogHooksFunc>(dlsym(library, "KolvaneSetDialogHooks"));
+    module->setHooks_ = reinterpret_cast<KolvaneSetDialogHooksFunc>(librarySymbol(library, "KolvaneSetDialogHooks"));
     if (module->setHooks_) {
         KolvaneDialogHooks hooks{&module->dialogs_, &Dialogs::onMessageBox, &Dialogs::onOpenDialog,
                                  &Dialogs::onPickFolder};
@@ -122,9 +119,9 @@ std::shared_ptr<Module> Module::load(const std::string& path) {
 
 Module::~Module() {
     if (setHooks_) setHooks_(nullptr);
-    if (library_) dlclose(library_);
+    if (library_) closeLibrary(library_);
 }
 
-void* Module::symbol(const char* name) const { return dlsym(library_, name); }
+void* Module::symbol(const char* name) const { return librarySymbol(library_, name); }
 
 }  // namespace standin

@@ -59,12 +59,4 @@ int runModalAlert(const Alert& alert) {
     return response;
 }
 
-bool answerMessageBoxByHook(const std::string& title, const std::string& message, int style, int buttons,
-                            int* selection) {
-    KolvaneDialogHooks hooks;
-    if (!currentDialogHooks(&hooks) || !hooks.messageBox) return false;
-    *selection = hooks.messageBox(hooks.ctx, title.c_str(), message.c_str(), style, buttons);
-    return true;
-}
-
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/fxhost/frame_io.h"
 #include "host/fxhost/png_io.h"
 #include "tests/host/dummy_effect.h"
 
@@ -84,6 +85,46 @@ TEST(Fxhost, EightBitFrameComesOutEightBitThroughTheEffect) {
     World result = fxhost::readPng(out);
     EXPECT_EQ(result.depth(), Depth::Eight);
     EXPECT_TRUE(result.samePixels(frame));
+}
+
+TEST(Fxhost, PamFramesGoInAndOutAsPngFramesDo) {
+    const std::string png = temp("in.png"), pam = temp("copy.pam"), back = temp("back.png");
+    World frame = testFrame8();
+    fxhost::writePng(png, frame);
+    ProcessResult r = fxhost(withDummy({"--in", png, "--out", pam}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fxhost::readPam(pam).samePixels(frame));
+    r = fxhost(withDummy({"--in", pam, "--out", back}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fxhost::readPng(back).samePixels(frame));
+}
+
+// Memory for fxhost runs that must not allocate much: an address-space limit, or under the address
+// sanitizer (which needs a large address space) its own allocation limit.
+#if defined(__SANITIZE_ADDRESS__)
+#define KOLVANE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOLVANE_ASAN 1
+#endif
+#endif
+#ifdef KOLVANE_ASAN
+const char* const kSmallMemory = "ASAN_OPTIONS=\"$ASAN_OPTIONS:max_allocation_size_mb=512:allocator_may_return_null=1\"";
+#else
+const char* const kSmallMemory = "ulimit -v 1048576;";
+#endif
+
+TEST(FxhostPam, HeaderPromisingMorePixelsThanTheFileHoldsIsRefusedBeforeAllocating) {
+    const std::string pam = temp("huge.pam"), out = temp("out.pam");
+    // 32768 x 32768 pixels would be 4 GiB; the file holds ten bytes of them.
+    std::ofstream(pam, std::ios::binary) << "P7\nWIDTH 32768\nHEIGHT 32768\nDEPTH 4\nMAXVAL 255\n"
+                                            "TUPLTYPE RGB_ALPHA\nENDHDR\n0123456789";
+    const ProcessResult r = fxhost(withDummy({"--in", pam, "--out", out}), kSmallMemory);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the pixels end early"), std::string::npos) << r.err;
+
+    std::ofstream(pam, std::ios::binary) << "P7\nWIDTH 2\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n123456";
+    EXPECT_THROW(fxhost::readPam(pam), std::runtime_error);
 }
 
 TEST(Fxhost, SixteenBitFrameComesOutSixteenBit) {

@@ -12,11 +12,6 @@
 //   FAKE_KOLVANE_PRESET    text saved as the instance's preset file (presetSaved = 1); unset: none
 //   FAKE_KOLVANE_LINGER_MS stays running this long after writing (default 0)
 // The LUT inverts red and keeps green and blue: entry (r, g, b) = (1 - r', g', b').
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/bridge/fake_app/records.h"
+
 namespace {
 
 constexpr size_t kLutRecordSize = 3146008;
@@ -37,21 +34,6 @@ constexpr size_t kPlane = 1048576;
 std::string env(const char* name, const std::string& fallback) {
     const char* value = std::getenv(name);
     return value ? value : fallback;
-}
-
-std::string tempFolder() {
-    std::string dir = env("TMPDIR", "");
-    if (dir.empty()) return "/tmp/";
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir == "/" ? dir : dir + "/";
-}
-
-unsigned char* mapRecord(const std::string& path, size_t size) {
-    int fd = ::open(path.c_str(), O_RDWR);
-    if (fd < 0) return nullptr;
-    void* view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
-    return view == MAP_FAILED ? nullptr : static_cast<unsigned char*>(view);
 }
 
 int32_t getInt(const unsigned char* record, size_t offset) {
@@ -95,8 +77,8 @@ int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "-plugin") != 0) return 2;
 
     const std::string folder = tempFolder();
-    unsigned char* image = mapRecord(folder + "$LutSharedImage$", kImageRecordSize);
-    unsigned char* lut = mapRecord(folder + "$LutShared$", kLutRecordSize);
+    unsigned char* image = mapRecord("$LutSharedImage$", kImageRecordSize);
+    unsigned char* lut = mapRecord("$LutShared$", kLutRecordSize);
     if (image == nullptr || lut == nullptr) return 3;
 
     // What the plug-in left in the frame record when it started us.

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine without a display: the build directory's prefix, no debug
+# output, no Mono or Gecko prompts. The prefix is made by cmake/wine-prefix.sh.
+set -euo pipefail
+: "${WINEPREFIX:?WINEPREFIX must name the Wine prefix (cmake/wine-prefix.sh makes it)}"
+export WINEPREFIX
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINESERVER=/usr/lib/wine/wineserver
+exec /usr/lib/wine/wine64 "$@"

@@ -1,0 +1,52 @@
+// The Windows folder listings: the system's enumeration order, nothing sorted. Names are read
+// through the wide calls and returned as UTF-8, so a name outside the ANSI code page survives.
+#include <windows.h>
+
+#include <functional>
+
+#include "core/path_utils.h"
+#include "platform/lut_folders.h"
+#include "platform/windows/text_conversion.h"
+
+namespace {
+
+std::string separatorOf(const std::string& folder) {
+    return folder.find('/') != std::string::npos ? "/" : "\\";
+}
+
+// Calls each with every entry the pattern matches, in enumeration order.
+void forEachMatch(const std::string& pattern, const std::function<void(const WIN32_FIND_DATAW&)>& each) {
+    WIN32_FIND_DATAW entry{};
+    HANDLE search = FindFirstFileW(utf8ToWide(pattern).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        each(entry);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+}
+
+}  // namespace
+
+std::vector<std::string> findFilters(std::string folder) {
+    // Two searches with the system's wildcard match (no letter case): every .cube, then every .3dl.
+    std::vector<std::string> names;
+    for (const char* pattern : {"*.cube", "*.3dl"}) {
+        forEachMatch(folder + separatorOf(folder) + pattern,
+                     [&](const WIN32_FIND_DATAW& entry) { names.push_back(wideToUtf8(entry.cFileName)); });
+    }
+    return names;
+}
+
+std::vector<std::string> findFiltersAndFolders(std::string folder) {
+    std::vector<std::string> names;
+    size_t folders = 0;
+    forEachMatch(folder + separatorOf(folder) + "*", [&](const WIN32_FIND_DATAW& entry) {
+        const std::wstring wide = entry.cFileName;
+        if (wide == L"." || wide == L"..") return;
+        const std::string name = wideToUtf8(wide);
+        // A folder named like a LUT is listed twice: among the folders and among the files.
+        if (ends_with(name, ".3dl") || ends_with(name, ".cube")) names.push_back(name);
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) names.insert(names.begin() + folders++, name);
+    });
+    return names;
+}
