@@ -142,6 +142,30 @@ void BM_HostPixel_3840x2160_33(benchmark::State& state)
 }
 BENCHMARK(BM_HostPixel_3840x2160_33)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same frames through the per-frame lookup the render sets up, on each instruction-set path
+// (0 plain, 1 SSE2, 2 AVX2; an absent one is reported as skipped), set up once per frame.
+void BM_FrameLookup_3840x2160_33(benchmark::State& state)
+{
+    const auto path = static_cast<HostPixelLookup::Path>(state.range(0));
+    if (!HostPixelLookup::available(path)) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    const unsigned n = 33;
+    const std::vector<float> table = warmTable(n);
+    const std::vector<PF_Pixel> frame = frame4k(state.range(1) != 0);
+    std::vector<PF_Pixel> out(frame.size(), PF_Pixel{0, 0, 0, 0});
+    for (auto _ : state) {
+        const HostPixelLookup lookup(table.data(), 0.0f, 1.0f, false, n, 0.8f, path);
+        for (std::size_t i = 0; i < frame.size(); ++i) lookup.apply(frame[i], out[i]);
+        benchmark::DoNotOptimize(out.data());
+    }
+    setMegapixelRate(state, frame.size());
+    const char* names[] = {"plain", "SSE2", "AVX2"};
+    state.SetLabel(std::string(names[state.range(0)]) + (state.range(1) ? ", noise" : ", gradients"));
+}
+BENCHMARK(BM_FrameLookup_3840x2160_33)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 void BM_FloatBuffer_512x288_33(benchmark::State& state)
 {
     const unsigned n = 33;

@@ -8,3 +8,17 @@ if(TARGET KolvanePlugin)
     SAMPLE_LUT="${CMAKE_SOURCE_DIR}/samples/warm.cube")
   add_dependencies(bench_host KolvanePlugin)
 endif()
+
+# The plug-in's side of bench/compare_ffmpeg.sh: steady-state RENDER of a raw frame, ms per frame.
+# Not a bench_* program (it needs its frame and LUT); one quick run on a small frame proves it works.
+if(TARGET KolvanePlugin)
+  add_executable(render_frames ${CMAKE_CURRENT_LIST_DIR}/render_frames.cpp)
+  target_link_libraries(render_frames PRIVATE kolvane_standin)
+  target_compile_definitions(render_frames PRIVATE KOLVANE_PLUGIN_PATH="$<TARGET_FILE:KolvanePlugin>")
+  add_dependencies(render_frames KolvanePlugin)
+  add_test(NAME render_frames_small_frame
+    COMMAND sh -c "head -c 4096 /dev/urandom > render_frames_small.rgba && \
+      $<TARGET_FILE:render_frames> --frame render_frames_small.rgba --width 32 --height 32 \
+      --lut ${CMAKE_SOURCE_DIR}/samples/warm.cube --render cpu --frames 2 --warmup 1"
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()

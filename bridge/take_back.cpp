@@ -44,6 +44,7 @@ void checkLutMapping(PF_ParamDef* updateParam, PluginData* data) {
     std::optional<TakenLut> taken = readLutRecord(record);
     if (!taken) return;  // a size the planes cannot hold, or 0: no LUT to take
 
+    // Under the LUT lock, as every replacement: a frame rendering now keeps its own snapshot.
     replaceInstanceLut(*data, taken->lut);
     storeSaveParam(data, taken->lut);
 

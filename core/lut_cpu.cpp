@@ -4,96 +4,13 @@
 // index arithmetic beyond one base offset and three steps.
 #include "core/lut_cpu.h"
 
-#include <algorithm>
-#include <array>
+#include <cstring>
 
-#include "core/color_lut.h"
+#include "core/lut_cpu_steps.h"
+
+using namespace lutcpu;
 
 namespace {
-
-// Where one colour component falls on its axis: the float offset of the lower sample, the distance
-// to the upper one (0 at the top edge) and the weights of the two.
-struct AxisSample {
-    unsigned offset;
-    unsigned step;
-    float lowWeight;
-    float highWeight;
-};
-
-struct Axes {
-    unsigned dimSize;
-    float lastSample;  // dimSize - 1 as a float
-    unsigned redStride, greenStride, blueStride;
-
-    explicit Axes(unsigned n)
-        : dimSize(n), lastSample(static_cast<float>(n - 1)), redStride(4), greenStride(4 * n), blueStride(4 * n * n)
-    {
-    }
-
-    AxisSample sample(float value, unsigned stride) const
-    {
-        const float c = clamp(value, 1.0f, 0.0f);
-        // c * lastSample is never negative, so truncation is the floor (and needs no libm call).
-        const unsigned lower = static_cast<unsigned>(c * lastSample);
-        const unsigned upper = std::min(lower + 1, dimSize - 1);
-        const float f = static_cast<float>(static_cast<double>(c) * (dimSize - 1.0) - lower);
-        return {lower * stride, (upper - lower) * stride, 1 - f, f};
-    }
-};
-
-struct InputRange {
-    bool use;
-    float low;
-    float width;
-
-    float apply(float v) const { return use ? (v - low) / width : v; }
-};
-
-inline ColorLut corner(const float* entry, float blueWeight, float greenWeight, float redWeight)
-{
-    return ColorLut(entry[0], entry[1], entry[2]) * blueWeight * greenWeight * redWeight;
-}
-
-// Inlined into each form: a call per pixel would cost more than the arithmetic it hides.
-[[gnu::always_inline]] inline ColorLut interpolate(const float* table, const AxisSample& r, const AxisSample& g, const AxisSample& b)
-{
-    const float* p = table + (b.offset + g.offset + r.offset);
-    const unsigned dr = r.step, dg = g.step, db = b.step;
-    return corner(p, b.lowWeight, g.lowWeight, r.lowWeight) +
-           corner(p + dr, b.lowWeight, g.lowWeight, r.highWeight) +
-           corner(p + dg, b.lowWeight, g.highWeight, r.lowWeight) +
-           corner(p + dg + dr, b.lowWeight, g.highWeight, r.highWeight) +
-           corner(p + db, b.highWeight, g.lowWeight, r.lowWeight) +
-           corner(p + db + dr, b.highWeight, g.lowWeight, r.highWeight) +
-           corner(p + db + dg, b.highWeight, g.highWeight, r.lowWeight) +
-           corner(p + db + dg + dr, b.highWeight, g.highWeight, r.highWeight);
-}
-
-// v / 255.0 (in double precision, stored as a float) for every 8-bit value, worked out at compile
-// time: the same values as the division, without three divisions per pixel.
-constexpr std::array<float, 256> makeByteValues()
-{
-    std::array<float, 256> values{};
-    for (int v = 0; v < 256; ++v) values[v] = static_cast<float>(v / 255.0);
-    return values;
-}
-constexpr std::array<float, 256> kByteValues = makeByteValues();
-
-inline float fromByte(unsigned char v)
-{
-    return kByteValues[v];
-}
-
-// Rounds halves away from zero and saturates (a table may hold values outside 0..1). Written out
-// rather than with std::round: the same result without a library call per component.
-inline A_u_char toByte(double v)
-{
-    const double x = v * 255.0;
-    if (!(x > 0.0)) return 0;  // negatives and NaN
-    if (x >= 255.0) return 255;
-    const unsigned whole = static_cast<unsigned>(x);
-    return static_cast<A_u_char>(whole + (x - whole >= 0.5 ? 1 : 0));
-}
 
 inline void writeEntry(const ColorLut& c, float* dst, unsigned channels)
 {
@@ -103,7 +20,48 @@ inline void writeEntry(const ColorLut& c, float* dst, unsigned channels)
     if (channels == 4) dst[3] = 1.0f;
 }
 
+#if defined(__x86_64__)
+inline void writeEntry(__m128 c, float* dst, unsigned channels)
+{
+    if (channels == 4) {
+        // The fourth lane becomes 1.0 whatever the table holds there.
+        const __m128 rgb = _mm_and_ps(c, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+        _mm_storeu_ps(dst, _mm_or_ps(rgb, _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f)));
+        return;
+    }
+    _mm_storel_pi(reinterpret_cast<__m64*>(dst), c);
+    _mm_store_ss(dst + 2, _mm_movehl_ps(c, c));
+}
+
+[[gnu::always_inline]] inline __m128 lookUp(const float* table, const AxisSample& r, const AxisSample& g,
+                                            const AxisSample& b)
+{
+    return interpolateSse2(table, r, g, b);
+}
+#else
+[[gnu::always_inline]] inline ColorLut lookUp(const float* table, const AxisSample& r, const AxisSample& g,
+                                              const AxisSample& b)
+{
+    return interpolate(table, r, g, b);
+}
+#endif
+
+void copyPixel(const HostPixelTables&, const PF_Pixel& in, PF_Pixel& out)
+{
+    out = in;
+}
+
 }  // namespace
+
+void lutcpu::hostPixelPlain(const HostPixelTables& t, const PF_Pixel& in, PF_Pixel& out)
+{
+    const PF_Pixel px = in;
+    const ColorLut lut = interpolate(t.table, t.red[px.red], t.green[px.green], t.blue[px.blue]);
+    out.alpha = px.alpha;
+    out.red = toByte(lut.red * t.blend + t.keep[px.red]);
+    out.green = toByte(lut.green * t.blend + t.keep[px.green]);
+    out.blue = toByte(lut.blue * t.blend + t.keep[px.blue]);
+}
 
 void applyLutCPUTrilinear(PF_Pixel* in, PF_Pixel* out, const float* table, float inputRange0,
                           float inputRange1, bool useRange, unsigned int dimSize, float blend)
@@ -136,10 +94,10 @@ void applyLutCPUTrilinear(const float* src, float* dst, const float* table, floa
     const Axes axes(dimSize);
     const InputRange range{useRange, inputRange0, inputRange1 - inputRange0};
     for (int p = 0; p < pixelCount; ++p, src += channels, dst += channels) {
-        const ColorLut lut = interpolate(table, axes.sample(range.apply(src[0]), axes.redStride),
-                                         axes.sample(range.apply(src[1]), axes.greenStride),
-                                         axes.sample(range.apply(src[2]), axes.blueStride));
-        writeEntry(lut, dst, channels);
+        writeEntry(lookUp(table, axes.sample(range.apply(src[0]), axes.redStride),
+                          axes.sample(range.apply(src[1]), axes.greenStride),
+                          axes.sample(range.apply(src[2]), axes.blueStride)),
+                   dst, channels);
     }
 }
 
@@ -159,6 +117,59 @@ void applyLutCPUTrilinear(const unsigned char* src, float* dst, const float* tab
         blueAxis[v] = axes.sample(value, axes.blueStride);
     }
     for (int p = 0; p < pixelCount; ++p, src += channels, dst += channels) {
-        writeEntry(interpolate(table, redAxis[src[0]], greenAxis[src[1]], blueAxis[src[2]]), dst, channels);
+        writeEntry(lookUp(table, redAxis[src[0]], greenAxis[src[1]], blueAxis[src[2]]), dst, channels);
+    }
+}
+
+HostPixelLookup::HostPixelLookup(const float* table, float inputRange0, float inputRange1, bool useRange,
+                                 unsigned int dimSize, float blend)
+    : HostPixelLookup(table, inputRange0, inputRange1, useRange, dimSize, blend,
+                      available(Path::Avx2) ? Path::Avx2 : available(Path::Sse2) ? Path::Sse2 : Path::Plain)
+{
+}
+
+HostPixelLookup::HostPixelLookup(const float* table, float inputRange0, float inputRange1, bool useRange,
+                                 unsigned int dimSize, float blend, Path path)
+{
+    if (table == nullptr || dimSize == 0) {
+        pixel_ = copyPixel;
+        return;
+    }
+    if (!available(path)) path = available(Path::Avx2) ? Path::Avx2 : available(Path::Sse2) ? Path::Sse2 : Path::Plain;
+    tables_.table = table;
+    tables_.blend = blend;
+    const Axes axes(dimSize);
+    const InputRange range{useRange, inputRange0, inputRange1 - inputRange0};
+    const double keep = 1.0 - blend;
+    for (unsigned v = 0; v < 256; ++v) {
+        const float value = fromByte(static_cast<unsigned char>(v));
+        const float placed = range.apply(value);
+        tables_.red[v] = axes.sample(placed, axes.redStride);
+        tables_.green[v] = axes.sample(placed, axes.greenStride);
+        tables_.blue[v] = axes.sample(placed, axes.blueStride);
+        tables_.keep[v] = value * keep;
+        const AxisSample& r = tables_.red[v];
+        tables_.redWeights[v] = {r.lowWeight, r.lowWeight, r.lowWeight, r.lowWeight,
+                                 r.highWeight, r.highWeight, r.highWeight, r.highWeight};
+    }
+    path_ = path;
+    switch (path) {
+#if defined(__x86_64__)
+        case Path::Avx2: pixel_ = hostPixelAvx2; break;
+        case Path::Sse2: pixel_ = hostPixelSse2; break;
+#endif
+        default: pixel_ = hostPixelPlain; break;
+    }
+}
+
+bool HostPixelLookup::available(Path path)
+{
+    switch (path) {
+        case Path::Plain: return true;
+#if defined(__x86_64__)
+        case Path::Sse2: return true;
+        case Path::Avx2: return __builtin_cpu_supports("avx2");
+#endif
+        default: return false;
     }
 }

@@ -2,6 +2,8 @@
 // render command), and float or 8-bit buffers into float RGB(A) (the LUT Manager's thumbnails).
 #pragma once
 
+#include <array>
+
 #include "host/api/ae_effect.h"
 
 // True when a table's input range differs from 0..1 (a NaN bound counts as different), i.e. when
@@ -25,3 +27,53 @@ void applyLutCPUTrilinear(const float* src, float* dst, const float* table, floa
 void applyLutCPUTrilinear(const unsigned char* src, float* dst, const float* table, float inputRange0,
                           float inputRange1, bool useRange, unsigned int dimSize, int pixelCount,
                           unsigned char channels);
+
+// Where one colour component falls on its axis: the float offset of the lower sample, the distance
+// to the upper one (0 at the top edge) and the weights of the two.
+struct AxisSample {
+    unsigned offset;
+    unsigned step;
+    float lowWeight;
+    float highWeight;
+};
+
+// What the host-pixel lookup needs that depends only on the table, the range and the blend: each
+// 8-bit value placed on each axis, and each value's share of the mix, v/255 x (1 - blend), in
+// double precision.
+struct HostPixelTables {
+    const float* table = nullptr;
+    float blend = 0.0f;
+    std::array<AxisSample, 256> red{}, green{}, blue{};
+    std::array<double, 256> keep{};
+    // The red weights of each value as low x4, high x4: one load for the paths that weight two
+    // corners at once.
+    alignas(32) std::array<std::array<float, 8>, 256> redWeights{};
+};
+
+// The host-pixel form set up once for a frame: the same bits as applyLutCPUTrilinear's host-pixel
+// form with the same arguments, at a fraction of the cost per pixel. Built on the render thread,
+// then only read, so the iterator's threads may share one.
+class HostPixelLookup {
+public:
+    // The instruction sets a lookup can run on; the best one this processor has is the default.
+    enum class Path { Plain, Sse2, Avx2 };
+
+    HostPixelLookup(const float* table, float inputRange0, float inputRange1, bool useRange,
+                    unsigned int dimSize, float blend);
+    // A given path, for tests and benchmarks; one the processor lacks falls back to the default.
+    HostPixelLookup(const float* table, float inputRange0, float inputRange1, bool useRange,
+                    unsigned int dimSize, float blend, Path path);
+
+    static bool available(Path path);
+    Path path() const { return path_; }
+
+    // One pixel; in and out may be the same pixel. Without a table the pixel is copied.
+    void apply(const PF_Pixel& in, PF_Pixel& out) const { pixel_(tables_, in, out); }
+
+private:
+    using PixelFunction = void (*)(const HostPixelTables&, const PF_Pixel&, PF_Pixel&);
+
+    HostPixelTables tables_;
+    Path path_ = Path::Plain;
+    PixelFunction pixel_ = nullptr;
+};

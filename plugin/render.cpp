@@ -15,12 +15,10 @@
 
 namespace {
 
-// The host's 8-bit pixel function: one pixel through the frame's snapshot of the LUT, mixed by
-// its blend. It may run on several threads at once; the snapshot is only read.
+// The host's 8-bit pixel function: one pixel through the frame's lookup (the snapshot's LUT and
+// blend, set up once for the frame). It may run on several threads at once; the lookup is only read.
 PF_Err Sort(void* refcon, A_long, A_long, PF_Pixel* in, PF_Pixel* out) {
-    const RenderSnapshot& frame = *static_cast<const RenderSnapshot*>(refcon);
-    applyLutCPUTrilinear(in, out, frame.table.get(), frame.inputRange0, frame.inputRange1, frame.useRange,
-                         static_cast<unsigned int>(frame.dimSize), frame.blend);
+    static_cast<const HostPixelLookup*>(refcon)->apply(*in, *out);
     return PF_Err_NONE;
 }
 
@@ -110,9 +108,11 @@ PF_Err Render(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], P
             if (const WorldDepth depth = worldDepth(*input); depth != WorldDepth::Eight) {
                 renderDeepFrame(snapshot, depth, *input, *output);
             } else {
+                // The snapshot keeps the table alive while the lookup reads it.
+                HostPixelLookup lookup(snapshot.table.get(), snapshot.inputRange0, snapshot.inputRange1,
+                                       snapshot.useRange, static_cast<unsigned int>(snapshot.dimSize), snapshot.blend);
                 AEGP_SuiteHandler suites(in_data->pica_basicP);
-                suites.Iterate8Suite1()->iterate(in_data, 0, progressFinal, input, nullptr,
-                                                 const_cast<RenderSnapshot*>(&snapshot), Sort, output);
+                suites.Iterate8Suite1()->iterate(in_data, 0, progressFinal, input, nullptr, &lookup, Sort, output);
             }
             break;
         default:
