@@ -26,7 +26,9 @@ case "$action" in
   init) init ;;
   start)
     init
-    "$WINESERVER" -p < /dev/null > /dev/null 2>&1
+    # A server already running for this prefix (the test script starts one before ctest's own
+    # fixture does) is the one the tests share; starting a second one fails harmlessly.
+    "$WINESERVER" -p < /dev/null > /dev/null 2>&1 || true
     "$wine" wineboot < /dev/null > /dev/null 2>&1 ;;
   stop) "$WINESERVER" -k 2> /dev/null || true ;;
   *) echo "usage: $0 init|start|stop PREFIX" >&2; exit 2 ;;
