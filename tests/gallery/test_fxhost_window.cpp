@@ -127,8 +127,8 @@ protected:
             " click --repeat " + std::to_string(count) + " --delay 400 1");
     }
 
-    int waitFxhost() {
-        for (int i = 0; i < 600; ++i) {
+    int waitFxhost(int tenths = 600) {
+        for (int i = 0; i < tenths; ++i) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
@@ -168,8 +168,14 @@ TEST_F(FxhostWindow, DoubleClickOnAnotherTileAppliesItsLut) {
     startFxhost();
     const std::string window = findWindow();
     ASSERT_FALSE(window.empty()) << "the LUT Manager window did not show: " << log();
-    clickTile(window, tileB_, 2);
-    ASSERT_EQ(waitFxhost(), 0) << "fxhost did not finish after the double-click";
+    // The window shows before its grid is drawn (slowly in the sanitizer build), and clicks on the
+    // loading view do nothing: double-click again until the grid takes it.
+    int status = -2;
+    for (int attempt = 0; attempt < 6 && status == -2; ++attempt) {
+        clickTile(window, tileB_, 2);
+        status = waitFxhost(100);
+    }
+    ASSERT_EQ(status, 0) << "fxhost did not finish after the double-click";
     expectFrameThroughB();
 }
 
