@@ -1,7 +1,7 @@
 # libFuzzer targets for the desktop bridge's readers of outside bytes: the preferences file and the
 # LUT record the desktop application writes. Their own instrumented copy of the few bridge sources
 # they need, over the instrumented engine of core.cmake.
-set(bridge_fuzz_sources preferences.cpp owned_file.cpp lut_record.cpp)
+set(bridge_fuzz_sources preferences.cpp owned_file.cpp opened_size_read.cpp lut_record.cpp)
 list(TRANSFORM bridge_fuzz_sources PREPEND "${CMAKE_SOURCE_DIR}/bridge/")
 add_library(kolvane_bridge_fuzz STATIC ${bridge_fuzz_sources})
 target_compile_options(kolvane_bridge_fuzz PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
