@@ -5,6 +5,9 @@
 get_target_property(plugin_dir kolvane_plugin SOURCE_DIR)
 get_target_property(plugin_sources kolvane_plugin SOURCES)
 get_target_property(bridge_sources kolvane_bridge SOURCES)
+# The readers under test never open the LUT Manager window: the module is built without it.
+list(FILTER plugin_sources EXCLUDE REGEX "/lut_manager_button\\.cpp$")
+list(APPEND plugin_sources ${plugin_dir}/lut_manager_absent.cpp)
 
 add_library(KolvanePluginFuzz SHARED ${plugin_sources} ${bridge_sources})
 target_compile_options(KolvanePluginFuzz PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
