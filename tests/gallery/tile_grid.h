@@ -43,7 +43,7 @@ public:
                                                 nanogui::Alignment::Minimum, 0, 0));
     }
 
-    nanogui::LutImageView* addTile(TileSpec spec = {}, GLuint texture = 0) {
+    nanogui::LutImageView* addTile(TileSpec kind = {}, GLuint texture = 0) {
         auto* cell = new toolkit::Widget(grid);
         cell->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Vertical,
                                                nanogui::Alignment::Minimum, 0, 0));
@@ -52,14 +52,14 @@ public:
         const int index = int(tiles.size());
         auto* tile = new nanogui::LutImageView(cell, texture, "/luts/" + std::to_string(index) +
                                                                   ".cube",
-                                               spec.mode, spec.picked);
+                                               kind.mode, kind.picked);
         tiles.push_back(tile);
         return tile;
     }
 
-    void addTiles(int count, TileSpec spec = {}) {
+    void addTiles(int count, TileSpec kind = {}) {
         for (int i = 0; i < count; ++i)
-            addTile(spec);
+            addTile(kind);
     }
 
     // Lays out and draws until the tiles have their sizes and places.
