@@ -50,7 +50,7 @@ struct Entry {
 };
 
 void removeAllButToolbar(nanogui::Widget* window) {
-    while (window->childCount() > 1) window->removeChild(window->childCount() - 1);
+    toolkit::removeChildrenFrom(*window, 1);
 }
 
 // The tile's texture: thumbWidth x thumbHeight, linear filtering, repeating edges.

@@ -47,7 +47,7 @@ void LutGallery::loginForm() {
     }
     window->setFixedSize(screen->size());
     pathBox->setValue(location[0]);
-    while (window->childCount() > 1) window->removeChild(window->childCount() - 1);
+    toolkit::removeChildrenFrom(*window, 1);
 
     const int width = window->width();
     Widget* outer = new toolkit::Widget(window);

@@ -22,6 +22,30 @@ bool systemWindowSize(const nanogui::Widget& w, nanogui::Vector2i& size) {
     return true;
 }
 
+namespace {
+
+bool holdsFocus(const nanogui::Widget& w) {
+    if (w.focused())
+        return true;
+    for (const nanogui::Widget* child : w.children())
+        if (holdsFocus(*child))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void removeChildrenFrom(nanogui::Widget& parent, int first) {
+    nanogui::Screen* screen = parent.screen();
+    for (int i = first; screen && i < parent.childCount(); ++i)
+        if (holdsFocus(*parent.childAt(i))) {
+            screen->updateFocus(nullptr);
+            break;
+        }
+    while (parent.childCount() > first)
+        parent.removeChild(parent.childCount() - 1);
+}
+
 void Window::draw(NVGcontext* ctx) {
     nanogui::Vector2i systemSize;
     if (systemWindowSize(*this, systemSize)) {

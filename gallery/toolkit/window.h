@@ -26,4 +26,8 @@ public:
 // false when the tree's root is no screen with a window.
 bool systemWindowSize(const nanogui::Widget& w, nanogui::Vector2i& size);
 
+// Removes parent's children from index first on. The screen keeps raw pointers to the widgets
+// that hold the keyboard focus, so a removed widget in focus gives it up before it is freed.
+void removeChildrenFrom(nanogui::Widget& parent, int first);
+
 }  // namespace toolkit

@@ -646,9 +646,7 @@ std::string toolbarAccount(LutGallery& gallery) {
 }
 
 // The form's whole road in one process: the remembered attempt lives as long as the process.
-// Disabled: passes in the whole suite, but crashes when ctest runs it alone in its own process
-// (cause not yet found).
-TEST_F(OnlineSession, DISABLED_LoginFormAttemptsSuccessAndExit) {
+TEST_F(OnlineSession, LoginFormAttemptsSuccessAndExit) {
     open("");
     gallery_->loginForm();
     Form f = formOf(*gallery_);
