@@ -1,0 +1,88 @@
+// The host-pixel lookup in AVX-512 (used only when the processor reports it): four corners per
+// register, each lane doing the plain form's operations in the plain form's order.
+#include "core/lut_cpu_steps.h"
+
+#if defined(__x86_64__)
+
+namespace lutcpu {
+namespace {
+
+#define KOLVANE_AVX512 __attribute__((target("avx512f,avx512vl")))
+
+// The corners lower, lower + red, lower + green and lower + green + red, one per 128-bit lane.
+// Below the top of the red axis the two red samples are neighbours in the table, so one load takes
+// both; at the top they are one entry.
+KOLVANE_AVX512 inline __m512 fourCorners(const float* lower, unsigned redStep, unsigned greenStep)
+{
+    if (redStep != 0) [[likely]] {
+        const __m512d lowGreen = _mm512_castpd256_pd512(_mm256_loadu_pd(reinterpret_cast<const double*>(lower)));
+        return _mm512_castpd_ps(
+            _mm512_insertf64x4(lowGreen, _mm256_loadu_pd(reinterpret_cast<const double*>(lower + greenStep)), 1));
+    }
+    const __m512 entry = _mm512_broadcast_f32x4(_mm_loadu_ps(lower));
+    return _mm512_mask_broadcast_f32x4(entry, 0xFF00, _mm_loadu_ps(lower + greenStep));
+}
+
+template <int kLane>
+KOLVANE_AVX512 inline __m128 lane(__m512 v)
+{
+    if constexpr (kLane == 0)
+        return _mm512_castps512_ps128(v);
+    else
+        return _mm512_extractf32x4_ps(v, kLane);
+}
+
+template <bool kFullBlend>
+KOLVANE_AVX512 PF_Err avx512Pixel(void* refcon, A_long, A_long, PF_Pixel* in, PF_Pixel* out)
+{
+    const HostPixelTables& t = tablesOf(refcon);
+    const unsigned r = in->red, g = in->green, b = in->blue;
+    const float* p = t.table + (t.blue.offset[b] + t.green.offset[g] + t.red.offset[r]);
+    const unsigned dr = t.red.step[r], dg = t.green.step[g];
+    const __m512 greenWeights = _mm512_load_ps(t.greenWeights[g].data());
+    const __m512 redWeights = _mm512_load_ps(t.redWeights[r].data());
+    const __m512 lowBlue = _mm512_mul_ps(
+        _mm512_mul_ps(_mm512_mul_ps(fourCorners(p, dr, dg), _mm512_set1_ps(t.blue.low[b])), greenWeights),
+        redWeights);
+    const __m512 highBlue = _mm512_mul_ps(_mm512_mul_ps(_mm512_mul_ps(fourCorners(p + t.blue.step[b], dr, dg),
+                                                                      _mm512_set1_ps(t.blue.high[b])),
+                                                        greenWeights),
+                                          redWeights);
+    // The eight products are added one after another, in the plain form's order.
+    __m128 sum = _mm_add_ps(lane<0>(lowBlue), lane<1>(lowBlue));
+    sum = _mm_add_ps(sum, lane<2>(lowBlue));
+    sum = _mm_add_ps(sum, lane<3>(lowBlue));
+    sum = _mm_add_ps(sum, lane<0>(highBlue));
+    sum = _mm_add_ps(sum, lane<1>(highBlue));
+    sum = _mm_add_ps(sum, lane<2>(highBlue));
+    sum = _mm_add_ps(sum, lane<3>(highBlue));
+
+    __m128i components;
+    if constexpr (kFullBlend) {
+        // A float times 255 is exact in double, and it lies halfway between two integers only at
+        // 0.5 (127.5), where rounding to even also rounds away from zero: one rounding conversion,
+        // independent of the rounding mode in force, does what toByte does.
+        const __m256d x =
+            _mm256_min_pd(_mm256_set1_pd(255.0), _mm256_mul_pd(_mm256_cvtps_pd(sum), _mm256_set1_pd(255.0)));
+        components = _mm256_castsi256_si128(
+            _mm512_cvt_roundpd_epi32(_mm512_zextpd256_pd512(x), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+    } else {
+        const __m128 mixed = _mm_mul_ps(sum, _mm_set1_ps(t.blend));
+        __m256d x = _mm256_add_pd(_mm256_cvtps_pd(mixed), _mm256_setr_pd(t.keep[r], t.keep[g], t.keep[b], 0.0));
+        x = _mm256_min_pd(_mm256_set1_pd(255.0), _mm256_mul_pd(x, _mm256_set1_pd(255.0)));
+        components = _mm256_cvttpd_epi32(_mm256_add_pd(x, _mm256_set1_pd(kJustBelowHalf)));
+    }
+    storePixel(components, in->alpha, *out);
+    return PF_Err_NONE;
+}
+
+}  // namespace
+
+PF_IteratePixel8Func avx512PixelFunction(bool fullBlend)
+{
+    return fullBlend ? avx512Pixel<true> : avx512Pixel<false>;
+}
+
+}  // namespace lutcpu
+
+#endif
