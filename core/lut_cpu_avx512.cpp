@@ -4,6 +4,12 @@
 
 #if defined(__x86_64__)
 
+// The compiler's own AVX-512 intrinsics leave the lanes they do not set undefined on purpose, which
+// its uninitialised-value warnings take for a fault.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace lutcpu {
 namespace {
 
@@ -32,6 +38,18 @@ KOLVANE_AVX512 inline __m128 lane(__m512 v)
         return _mm512_extractf32x4_ps(v, kLane);
 }
 
+// The three components (the low three 32-bit lanes, each already 0..255) and the source alpha,
+// put together in the vector unit and stored as one pixel.
+KOLVANE_AVX512 inline void storePixel(__m128i components, const PF_Pixel* in, PF_Pixel* out)
+{
+    const __m128i rgb =
+        _mm_shuffle_epi8(components, _mm_setr_epi8(-1, 0, 4, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    int source;
+    std::memcpy(&source, in, sizeof source);
+    // rgb | (source & 0xFF): the alpha byte comes first in memory.
+    _mm_storeu_si32(out, _mm_ternarylogic_epi32(rgb, _mm_cvtsi32_si128(source), _mm_setr_epi32(0xFF, 0, 0, 0), 0xF8));
+}
+
 template <bool kFullBlend>
 KOLVANE_AVX512 PF_Err avx512Pixel(void* refcon, A_long, A_long, PF_Pixel* in, PF_Pixel* out)
 {
@@ -57,22 +75,27 @@ KOLVANE_AVX512 PF_Err avx512Pixel(void* refcon, A_long, A_long, PF_Pixel* in, PF
     sum = _mm_add_ps(sum, lane<2>(highBlue));
     sum = _mm_add_ps(sum, lane<3>(highBlue));
 
+    // Clamped to 0..255 in double precision; a NaN becomes 0 (the maximum gives its second operand).
+    __m256d x;
+    if constexpr (kFullBlend) {
+        x = _mm256_cvtps_pd(sum);
+    } else {
+        const __m128 mixed = _mm_mul_ps(sum, _mm_set1_ps(t.blend));
+        x = _mm256_add_pd(_mm256_cvtps_pd(mixed), _mm256_setr_pd(t.keep[r], t.keep[g], t.keep[b], 0.0));
+    }
+    x = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(x, _mm256_set1_pd(255.0)), _mm256_setzero_pd()),
+                      _mm256_set1_pd(255.0));
     __m128i components;
     if constexpr (kFullBlend) {
         // A float times 255 is exact in double, and it lies halfway between two integers only at
         // 0.5 (127.5), where rounding to even also rounds away from zero: one rounding conversion,
         // independent of the rounding mode in force, does what toByte does.
-        const __m256d x =
-            _mm256_min_pd(_mm256_set1_pd(255.0), _mm256_mul_pd(_mm256_cvtps_pd(sum), _mm256_set1_pd(255.0)));
         components = _mm256_castsi256_si128(
-            _mm512_cvt_roundpd_epi32(_mm512_zextpd256_pd512(x), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+            _mm512_cvt_roundpd_epi32(_mm512_castpd256_pd512(x), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
     } else {
-        const __m128 mixed = _mm_mul_ps(sum, _mm_set1_ps(t.blend));
-        __m256d x = _mm256_add_pd(_mm256_cvtps_pd(mixed), _mm256_setr_pd(t.keep[r], t.keep[g], t.keep[b], 0.0));
-        x = _mm256_min_pd(_mm256_set1_pd(255.0), _mm256_mul_pd(x, _mm256_set1_pd(255.0)));
         components = _mm256_cvttpd_epi32(_mm256_add_pd(x, _mm256_set1_pd(kJustBelowHalf)));
     }
-    storePixel(components, in->alpha, *out);
+    storePixel(components, in, out);
     return PF_Err_NONE;
 }
 
@@ -84,5 +107,7 @@ PF_IteratePixel8Func avx512PixelFunction(bool fullBlend)
 }
 
 }  // namespace lutcpu
+
+#pragma GCC diagnostic pop
 
 #endif
