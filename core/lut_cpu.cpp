@@ -68,7 +68,7 @@ PF_Err plainPixel(void* refcon, A_long, A_long, PF_Pixel* in, PF_Pixel* out)
 {
     const HostPixelTables& t = tablesOf(refcon);
     const PF_Pixel px = *in;
-    const ColorLut lut = interpolate(t.table, t.red[px.red], t.green[px.green], t.blue[px.blue]);
+    const ColorLut lut = interpolate(t.table, t.red[px.red].sample, t.green[px.green].sample, t.blue[px.blue]);
     out->alpha = px.alpha;
     out->red = mixedByte<kFullBlend>(lut.red, t, px.red);
     out->green = mixedByte<kFullBlend>(lut.green, t, px.green);
@@ -162,21 +162,19 @@ HostPixelLookup::HostPixelLookup(const float* table, float inputRange0, float in
     const Axes axes(dimSize);
     const InputRange range{useRange, inputRange0, inputRange1 - inputRange0};
     const double keep = 1.0 - blend;
-    auto place = [](AxisColumns& axis, unsigned v, const AxisSample& s) {
-        axis.offset[v] = s.offset, axis.step[v] = s.step, axis.low[v] = s.lowWeight, axis.high[v] = s.highWeight;
-    };
     for (unsigned v = 0; v < 256; ++v) {
         const float value = fromByte(static_cast<unsigned char>(v));
         const float placed = range.apply(value);
         const AxisSample r = axes.sample(placed, axes.redStride), g = axes.sample(placed, axes.greenStride);
-        place(t.red, v, r);
-        place(t.green, v, g);
-        place(t.blue, v, axes.sample(placed, axes.blueStride));
+        const AxisSample b = axes.sample(placed, axes.blueStride);
+        t.red[v].sample = r;
+        t.green[v].sample = g;
+        t.blue.offset[v] = b.offset, t.blue.step[v] = b.step, t.blue.low[v] = b.lowWeight, t.blue.high[v] = b.highWeight;
         t.keep[v] = value * keep;
         for (unsigned lane = 0; lane < 16; ++lane) {
             const unsigned corner = lane / 4;
-            t.redWeights[v][lane] = corner % 2 ? r.highWeight : r.lowWeight;
-            t.greenWeights[v][lane] = corner / 2 ? g.highWeight : g.lowWeight;
+            t.red[v].weights[lane] = corner % 2 ? r.highWeight : r.lowWeight;
+            t.green[v].weights[lane] = corner / 2 ? g.highWeight : g.lowWeight;
         }
     }
     path_ = path;

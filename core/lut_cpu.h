@@ -47,19 +47,24 @@ struct AxisColumns {
     AxisSample operator[](unsigned v) const { return {offset[v], step[v], low[v], high[v]}; }
 };
 
+// One 8-bit value on the red or green axis: where it falls and its weights in the order the vector
+// paths lay out the corners (four floats per corner), red low, high, low, high and green low, low,
+// high, high, so that one load weights four corners (two with the first half). One index reaches
+// all of it.
+struct alignas(64) WeightedSample {
+    std::array<float, 16> weights{};
+    AxisSample sample{};
+};
+
 // What the host-pixel lookup needs that depends only on the table, the range and the blend: each
 // 8-bit value placed on each axis, and each value's share of the mix, v/255 x (1 - blend), in
 // double precision.
 struct HostPixelTables {
     const float* table = nullptr;
     float blend = 0.0f;
-    AxisColumns red, green, blue;
+    std::array<WeightedSample, 256> red, green;
+    AxisColumns blue;
     std::array<double, 256> keep{};
-    // The weights of each red and green value in the order the vector paths lay out the corners
-    // (four floats per corner): red low, high, low, high and green low, low, high, high, so that one
-    // load weights four corners (two with the first half).
-    alignas(64) std::array<std::array<float, 16>, 256> redWeights{};
-    alignas(64) std::array<std::array<float, 16>, 256> greenWeights{};
 };
 
 // The host-pixel form set up once for a frame: the same bits as applyLutCPUTrilinear's host-pixel

@@ -18,15 +18,17 @@ namespace {
 // The corners lower, lower + red, lower + green and lower + green + red, one per 128-bit lane.
 // Below the top of the red axis the two red samples are neighbours in the table, so one load takes
 // both; at the top they are one entry.
-KOLVANE_AVX512 inline __m512 fourCorners(const float* lower, unsigned redStep, unsigned greenStep)
+template <bool kRedTop>
+KOLVANE_AVX512 inline __m512 fourCorners(const float* lower, unsigned greenStep)
 {
-    if (redStep != 0) [[likely]] {
+    if constexpr (kRedTop) {
+        const __m512 entry = _mm512_broadcast_f32x4(_mm_loadu_ps(lower));
+        return _mm512_mask_broadcast_f32x4(entry, 0xFF00, _mm_loadu_ps(lower + greenStep));
+    } else {
         const __m512d lowGreen = _mm512_castpd256_pd512(_mm256_loadu_pd(reinterpret_cast<const double*>(lower)));
         return _mm512_castpd_ps(
             _mm512_insertf64x4(lowGreen, _mm256_loadu_pd(reinterpret_cast<const double*>(lower + greenStep)), 1));
     }
-    const __m512 entry = _mm512_broadcast_f32x4(_mm_loadu_ps(lower));
-    return _mm512_mask_broadcast_f32x4(entry, 0xFF00, _mm_loadu_ps(lower + greenStep));
 }
 
 template <int kLane>
@@ -50,19 +52,24 @@ KOLVANE_AVX512 inline void storePixel(__m128i components, const PF_Pixel* in, PF
     _mm_storeu_si32(out, _mm_ternarylogic_epi32(rgb, _mm_cvtsi32_si128(source), _mm_setr_epi32(0xFF, 0, 0, 0), 0xF8));
 }
 
-template <bool kFullBlend>
-KOLVANE_AVX512 PF_Err avx512Pixel(void* refcon, A_long, A_long, PF_Pixel* in, PF_Pixel* out)
+// kRedTop: the pixel's red is at the top of its axis. The other form hands such pixels on to it, so
+// that its own straight run of instructions carries no second way of loading.
+template <bool kFullBlend, bool kRedTop>
+[[gnu::noinline]] KOLVANE_AVX512 PF_Err avx512Pixel(void* refcon, A_long x, A_long y, PF_Pixel* in, PF_Pixel* out)
 {
     const HostPixelTables& t = tablesOf(refcon);
     const unsigned r = in->red, g = in->green, b = in->blue;
-    const float* p = t.table + (t.blue.offset[b] + t.green.offset[g] + t.red.offset[r]);
-    const unsigned dr = t.red.step[r], dg = t.green.step[g];
-    const __m512 greenWeights = _mm512_load_ps(t.greenWeights[g].data());
-    const __m512 redWeights = _mm512_load_ps(t.redWeights[r].data());
+    const WeightedSample &red = t.red[r], &green = t.green[g];
+    if (!kRedTop && red.sample.step == 0) [[unlikely]]
+        return avx512Pixel<kFullBlend, true>(refcon, x, y, in, out);
+    const float* p = t.table + (t.blue.offset[b] + green.sample.offset + red.sample.offset);
+    const unsigned dg = green.sample.step;
+    const __m512 greenWeights = _mm512_load_ps(green.weights.data());
+    const __m512 redWeights = _mm512_load_ps(red.weights.data());
     const __m512 lowBlue = _mm512_mul_ps(
-        _mm512_mul_ps(_mm512_mul_ps(fourCorners(p, dr, dg), _mm512_set1_ps(t.blue.low[b])), greenWeights),
+        _mm512_mul_ps(_mm512_mul_ps(fourCorners<kRedTop>(p, dg), _mm512_set1_ps(t.blue.low[b])), greenWeights),
         redWeights);
-    const __m512 highBlue = _mm512_mul_ps(_mm512_mul_ps(_mm512_mul_ps(fourCorners(p + t.blue.step[b], dr, dg),
+    const __m512 highBlue = _mm512_mul_ps(_mm512_mul_ps(_mm512_mul_ps(fourCorners<kRedTop>(p + t.blue.step[b], dg),
                                                                       _mm512_set1_ps(t.blue.high[b])),
                                                         greenWeights),
                                           redWeights);
@@ -76,14 +83,14 @@ KOLVANE_AVX512 PF_Err avx512Pixel(void* refcon, A_long, A_long, PF_Pixel* in, PF
     sum = _mm_add_ps(sum, lane<3>(highBlue));
 
     // Clamped to 0..255 in double precision; a NaN becomes 0 (the maximum gives its second operand).
-    __m256d x;
+    __m256d v;
     if constexpr (kFullBlend) {
-        x = _mm256_cvtps_pd(sum);
+        v = _mm256_cvtps_pd(sum);
     } else {
         const __m128 mixed = _mm_mul_ps(sum, _mm_set1_ps(t.blend));
-        x = _mm256_add_pd(_mm256_cvtps_pd(mixed), _mm256_setr_pd(t.keep[r], t.keep[g], t.keep[b], 0.0));
+        v = _mm256_add_pd(_mm256_cvtps_pd(mixed), _mm256_setr_pd(t.keep[r], t.keep[g], t.keep[b], 0.0));
     }
-    x = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(x, _mm256_set1_pd(255.0)), _mm256_setzero_pd()),
+    v = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(v, _mm256_set1_pd(255.0)), _mm256_setzero_pd()),
                       _mm256_set1_pd(255.0));
     __m128i components;
     if constexpr (kFullBlend) {
@@ -91,9 +98,9 @@ KOLVANE_AVX512 PF_Err avx512Pixel(void* refcon, A_long, A_long, PF_Pixel* in, PF
         // 0.5 (127.5), where rounding to even also rounds away from zero: one rounding conversion,
         // independent of the rounding mode in force, does what toByte does.
         components = _mm256_castsi256_si128(
-            _mm512_cvt_roundpd_epi32(_mm512_castpd256_pd512(x), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+            _mm512_cvt_roundpd_epi32(_mm512_castpd256_pd512(v), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
     } else {
-        components = _mm256_cvttpd_epi32(_mm256_add_pd(x, _mm256_set1_pd(kJustBelowHalf)));
+        components = _mm256_cvttpd_epi32(_mm256_add_pd(v, _mm256_set1_pd(kJustBelowHalf)));
     }
     storePixel(components, in, out);
     return PF_Err_NONE;
@@ -103,7 +110,7 @@ KOLVANE_AVX512 PF_Err avx512Pixel(void* refcon, A_long, A_long, PF_Pixel* in, PF
 
 PF_IteratePixel8Func avx512PixelFunction(bool fullBlend)
 {
-    return fullBlend ? avx512Pixel<true> : avx512Pixel<false>;
+    return fullBlend ? avx512Pixel<true, false> : avx512Pixel<false, false>;
 }
 
 }  // namespace lutcpu

@@ -15,12 +15,11 @@ PF_Err sse2Pixel(void* refcon, A_long, A_long, PF_Pixel* in, PF_Pixel* out)
 {
     const HostPixelTables& t = tablesOf(refcon);
     const unsigned r = in->red, g = in->green, b = in->blue;
-    const float* red = t.redWeights[r].data();
-    const float* green = t.greenWeights[g].data();
-    const WeightsSse2 w{_mm_set1_ps(t.blue.low[b]), _mm_set1_ps(t.blue.high[b]), _mm_load_ps(green),
-                        _mm_load_ps(green + 8),     _mm_load_ps(red),            _mm_load_ps(red + 4)};
-    __m128 lut = interpolateSse2(t.table + (t.blue.offset[b] + t.green.offset[g] + t.red.offset[r]), t.red.step[r],
-                                 t.green.step[g], t.blue.step[b], w);
+    const WeightedSample &red = t.red[r], &green = t.green[g];
+    const WeightsSse2 w{_mm_set1_ps(t.blue.low[b]),       _mm_set1_ps(t.blue.high[b]), _mm_load_ps(&green.weights[0]),
+                        _mm_load_ps(&green.weights[8]),   _mm_load_ps(&red.weights[0]), _mm_load_ps(&red.weights[4])};
+    __m128 lut = interpolateSse2(t.table + (t.blue.offset[b] + green.sample.offset + red.sample.offset),
+                                 red.sample.step, green.sample.step, t.blue.step[b], w);
     __m128d redGreen = _mm_cvtps_pd(lut), blue;
     if constexpr (kFullBlend) {
         blue = _mm_cvtps_pd(_mm_movehl_ps(lut, lut));
@@ -53,11 +52,12 @@ KOLVANE_AVX2 PF_Err avx2Pixel(void* refcon, A_long, A_long, PF_Pixel* in, PF_Pix
 {
     const HostPixelTables& t = tablesOf(refcon);
     const unsigned r = in->red, g = in->green, b = in->blue;
-    const float* p = t.table + (t.blue.offset[b] + t.green.offset[g] + t.red.offset[r]);
-    const unsigned dr = t.red.step[r], dg = t.green.step[g], db = t.blue.step[b];
+    const WeightedSample &red = t.red[r], &green = t.green[g];
+    const float* p = t.table + (t.blue.offset[b] + green.sample.offset + red.sample.offset);
+    const unsigned dr = red.sample.step, dg = green.sample.step, db = t.blue.step[b];
     const __m256 bl = _mm256_broadcast_ss(&t.blue.low[b]), bh = _mm256_broadcast_ss(&t.blue.high[b]);
-    const __m256 gl = _mm256_load_ps(t.greenWeights[g].data()), gh = _mm256_load_ps(t.greenWeights[g].data() + 8);
-    const __m256 rw = _mm256_load_ps(t.redWeights[r].data());
+    const __m256 gl = _mm256_load_ps(&green.weights[0]), gh = _mm256_load_ps(&green.weights[8]);
+    const __m256 rw = _mm256_load_ps(&red.weights[0]);
     const __m256 lowBlueLowGreen = cornerPair(p, dr, bl, gl, rw);
     const __m256 lowBlueHighGreen = cornerPair(p + dg, dr, bl, gh, rw);
     const __m256 highBlueLowGreen = cornerPair(p + db, dr, bh, gl, rw);
