@@ -80,6 +80,7 @@ public:
     // A given path, for tests and benchmarks; one the processor lacks falls back to the default.
     HostPixelLookup(const float* table, float inputRange0, float inputRange1, bool useRange,
                     unsigned int dimSize, float blend, Path path);
+
     static bool available(Path path);
     Path path() const { return path_; }
 
