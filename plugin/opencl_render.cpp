@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plugin/opencl_frame.h"
+#include "plugin/opencl_kernels.h"
 #include "plugin/plugin_data.h"
 #include "plugin/render_snapshot.h"
 
@@ -61,9 +62,17 @@ void reportRenderError(cl_int code, const OpenCLFrame& frame, PF_InData* in_data
     }
 }
 
-// Sets the nine arguments and enqueues the kernel over the input's width and height.
-cl_int launch(cl::CommandQueue& queue, cl::Kernel& kernel, const OpenCLFrame& frame, cl::Buffer& src,
-              cl::Buffer& dst, cl::Buffer& lut) {
+// The work items of a frame: one per pixel, or for the 8-bit kernel one per run of pixels of a row.
+cl::NDRange globalRange(const char* kernelName, const PF_LayerDef& input) {
+    const auto height = static_cast<std::size_t>(input.height);
+    if (std::strcmp(kernelName, "kVignetteCL8u") != 0) return cl::NDRange(static_cast<std::size_t>(input.width), height);
+    const std::size_t pixels = static_cast<std::size_t>(std::labs(input.rowbytes)) / 4;
+    return cl::NDRange(std::max<std::size_t>(1, (pixels + kPixelsPerWorkItem8u - 1) / kPixelsPerWorkItem8u), height);
+}
+
+// Sets the nine arguments and enqueues the kernel.
+cl_int launch(cl::CommandQueue& queue, cl::Kernel& kernel, const char* kernelName, const OpenCLFrame& frame,
+              cl::Buffer& src, cl::Buffer& dst, cl::Buffer& lut) {
     try {
         kernel.setArg(0, src);
         kernel.setArg(1, dst);
@@ -74,10 +83,7 @@ cl_int launch(cl::CommandQueue& queue, cl::Kernel& kernel, const OpenCLFrame& fr
         kernel.setArg(6, frame.inputRange0);
         kernel.setArg(7, frame.inputRange1 - frame.inputRange0);
         kernel.setArg(8, frame.blend);
-        queue.enqueueNDRangeKernel(kernel, cl::NullRange,
-                                   cl::NDRange(static_cast<std::size_t>(frame.input->width),
-                                               static_cast<std::size_t>(frame.input->height)),
-                                   cl::NullRange);
+        queue.enqueueNDRangeKernel(kernel, cl::NullRange, globalRange(kernelName, *frame.input), cl::NullRange);
         return CL_SUCCESS;
     } catch (const cl::Error& e) {
         return e.err();
@@ -159,7 +165,7 @@ void renderOpenCLFrame(OpenCLState& state, OpenCLRuntime& runtime, const OpenCLF
         objects.queue.enqueueWriteBuffer(objects.lut, CL_TRUE, 0, lutBytes, frame.lut);
         objects.queue.enqueueWriteBuffer(objects.source, CL_TRUE, 0, size, lowestAddress(*frame.input));
 
-        const cl_int launchError = launch(objects.queue, objects.kernels.at(kernelName), frame, objects.source,
+        const cl_int launchError = launch(objects.queue, objects.kernels.at(kernelName), kernelName, frame, objects.source,
                                           objects.destination, objects.lut);
         if (launchError != CL_SUCCESS) {
             // The destination was never written: reading it back would paint garbage.
