@@ -3,17 +3,15 @@
 // Contraction is switched off so that every device rounds the same way as a plain C++ reading of
 // the same arithmetic: integer frames then come out identical on every device.
 //
-// The kernels are written for CPU runtimes that run a work-group as a loop over its work items:
-// every helper is forced inline, the per-pixel code has no branches (the tetrahedron is chosen with
-// selects) and calls no library function, so the loop stays one straight block. Each form below
-// gives the bits of the plain arithmetic it replaces; none relies on relaxed math.
+// The kernels are written for CPU runtimes as much as for GPUs: every helper is forced inline and
+// the per-pixel code has no branches (the tetrahedron is chosen with selects). Each form below gives
+// the bits of the plain arithmetic it replaces; none relies on relaxed math.
 const char kLutKernelSource[] = R"CLC(
 #pragma OPENCL FP_CONTRACT OFF
 
 #define ALWAYS_INLINE inline __attribute__((always_inline))
 
-// Component k of entry i of the table (four floats an entry). The entries are read as scalars: the
-// work-group loop vectorises over work items only when every value in it is a scalar.
+// Component k of entry i of the table (four floats an entry).
 #define LUT_AT(i, k) lut[4 * (i) + (k)]
 
 // Tetrahedral interpolation at the unit-range colour (bc, gc, rc) of an n x n x n table whose red
@@ -95,20 +93,115 @@ ALWAYS_INLINE ushort toChannel16(const float v)
     return convert_ushort_rtz(fmin(fmax(v * 32768.0f, 0.0f), 32768.0f));
 }
 
+// The 8-bit kernel colours sixteen pixels of a row per work item, in vectors of sixteen lanes: CPU
+// runtimes then run the lookup on whole vector registers, which they do not manage on their own for
+// one pixel per work item. Each lane does the scalar form's operations above in the same order (the
+// tetrahedron chosen with the same strict comparisons, as masks), so the bits are the same. The
+// pixels are read and written as 32-bit words; the shifts below place alpha, red, green and blue by
+// the device's byte order.
+#ifdef __ENDIAN_LITTLE__
+#define CHANNEL_SHIFT(c) (8u * (c))
+#else
+#define CHANNEL_SHIFT(c) (24u - 8u * (c))
+#endif
+
+ALWAYS_INLINE float16 unitFromBytes(const uint16 words, const uint channel)
+{
+    const float16 y = convert_float16(((words >> CHANNEL_SHIFT(channel)) & 255u) * 257u) * 0x1p-16f;
+    return y + (y * 0x1p-16f + y * 0x1p-32f);
+}
+
+// The comparisons are false for a NaN, so a NaN becomes 0 as with fmin(fmax(v, 0), 1).
+ALWAYS_INLINE float16 clampUnit(const float16 v)
+{
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+}
+
+ALWAYS_INLINE uint16 toChannels8(const float16 v, const uint channel)
+{
+    const float16 s = v * 255.0f;
+    return convert_uint16(s > 0.0f ? (s < 255.0f ? s : 255.0f) : 0.0f) << CHANNEL_SHIFT(channel);
+}
+
+// Component k of the entries at offsets c (in floats) of sixteen lanes.
+#define GATHER8(c, k, a, b, d, e, f, g, h, i) \
+    lut[c.a + k], lut[c.b + k], lut[c.d + k], lut[c.e + k], lut[c.f + k], lut[c.g + k], lut[c.h + k], lut[c.i + k]
+#define GATHER(c, k) \
+    (float16)(GATHER8(c, k, s0, s1, s2, s3, s4, s5, s6, s7), GATHER8(c, k, s8, s9, sa, sb, sc, sd, se, sf))
+
+ALWAYS_INLINE uint16 gradeSixteen(const uint16 words, __global const float* lut, const int n,
+                                  const float range0, const float rangeWidth, const float blend)
+{
+    const bool fullRange = as_uint(range0) == 0u && rangeWidth == 1.0f;
+    float16 rc = unitFromBytes(words, 1), gc = unitFromBytes(words, 2), bc = unitFromBytes(words, 3);
+    if (!fullRange) {
+        rc = (rc - range0) / rangeWidth;
+        gc = (gc - range0) / rangeWidth;
+        bc = (bc - range0) / rangeWidth;
+    }
+    rc = clampUnit(rc);
+    gc = clampUnit(gc);
+    bc = clampUnit(bc);
+
+    const float scale = (float)(n - 1);
+    const float16 sb = bc * scale, sg = gc * scale, sr = rc * scale;
+    const int16 b0 = convert_int16(sb), g0 = convert_int16(sg), r0 = convert_int16(sr);  // truncation
+    const float16 lb = convert_float16(b0), lg = convert_float16(g0), lr = convert_float16(r0);
+    const int16 db = (b0 + 1 < n) & (n * n), dg = (g0 + 1 < n) & n, dr = (r0 + 1 < n) & 1;
+    const float16 fb = (sb - lb) + 0.0f, fg = (sg - lg) + 0.0f, fr = (sr - lr) + 0.0f;
+
+    // Masks of all ones for true: the same case logic as lookupTetrahedral.
+    const int16 bg = fb > fg, gr = fg > fr, br = fb > fr, rg = fr > fg, rb = fr > fb;
+    const int16 maxBlue = bg & (gr | br);
+    const int16 maxGreen = ~bg & ~rg;
+    const int16 minRed = (bg & gr) | (~bg & ~rg & ~rb);
+    const int16 minGreen = bg & ~gr;
+    const int16 midGreen = (bg & gr) | (~bg & rg);
+    const int16 midBlue = (bg & ~gr & ~br) | (~bg & ~rg & ~rb);
+    const float16 top = maxBlue ? fb : (maxGreen ? fg : fr);
+    const float16 mid = midGreen ? fg : (midBlue ? fb : fr);
+    const float16 low = minRed ? fr : (minGreen ? fg : fb);
+    const int16 c0 = 4 * ((b0 * n + g0) * n + r0);
+    const int16 c1 = c0 + 4 * (maxBlue ? db : (maxGreen ? dg : dr));
+    const int16 c2 = c0 + 4 * (db + dg + dr - (minRed ? dr : (minGreen ? dg : db)));
+    const int16 c3 = c0 + 4 * (db + dg + dr);
+    const float16 w0 = 1.0f - top, w1 = top - mid, w2 = mid - low;
+    const float16 red = w0 * GATHER(c0, 0) + w1 * GATHER(c1, 0) + w2 * GATHER(c2, 0) + low * GATHER(c3, 0);
+    const float16 green = w0 * GATHER(c0, 1) + w1 * GATHER(c1, 1) + w2 * GATHER(c2, 1) + low * GATHER(c3, 1);
+    const float16 blue = w0 * GATHER(c0, 2) + w1 * GATHER(c1, 2) + w2 * GATHER(c2, 2) + low * GATHER(c3, 2);
+
+    const float keep = 1.0f - blend;
+    return (uint16)(255u << CHANNEL_SHIFT(0)) | toChannels8(red * blend + rc * keep, 1) | toChannels8(green * blend + gc * keep, 2) |
+           toChannels8(blue * blend + bc * keep, 3);
+}
+
+// Work item x of row y colours pixels 16 x .. 16 x + 15 of the row's rowBytes / 4 (a padded row's
+// padding is coloured too: it lies inside both buffers and the read-back copies it anyway). The
+// last item of a row that is not a whole number of sixteen pixels, or rows whose byte length is
+// not a multiple of four, take the pixels one at a time.
 __kernel void kVignetteCL8u(__global const uchar* srcImg, __global uchar* dstImg,
                             const int height, const int rowBytes,
                             __global const float4* p_LUT, const int p_LutSize,
                             const float p_InputRange0, const float p_InputRange1, const float p_Blend)
 {
-    const size_t x = get_global_id(0), y = get_global_id(1);
-    __global const uchar* src = srcImg + (size_t)rowBytes * y + 4 * x;
-    __global uchar* dst = dstImg + (size_t)rowBytes * y + 4 * x;
-    float rgb[3] = {unitFromByte(src[1]), unitFromByte(src[2]), unitFromByte(src[3])};
-    gradePixel(rgb, p_LUT, p_LutSize, p_InputRange0, p_InputRange1, p_Blend);
-    dst[0] = 255;
-    dst[1] = toChannel8(rgb[0]);
-    dst[2] = toChannel8(rgb[1]);
-    dst[3] = toChannel8(rgb[2]);
+    const size_t y = get_global_id(1);
+    const int first = 16 * (int)get_global_id(0), count = min(rowBytes / 4 - first, 16);
+    __global const uchar* src = srcImg + (size_t)rowBytes * y + 4 * first;
+    __global uchar* dst = dstImg + (size_t)rowBytes * y + 4 * first;
+    if (count == 16 && (rowBytes & 3) == 0) {
+        const uint16 words = vload16(0, (__global const uint*)src);
+        vstore16(gradeSixteen(words, (__global const float*)p_LUT, p_LutSize, p_InputRange0, p_InputRange1, p_Blend),
+                 0, (__global uint*)dst);
+        return;
+    }
+    for (int i = 0; i < count; ++i, src += 4, dst += 4) {
+        float rgb[3] = {unitFromByte(src[1]), unitFromByte(src[2]), unitFromByte(src[3])};
+        gradePixel(rgb, p_LUT, p_LutSize, p_InputRange0, p_InputRange1, p_Blend);
+        dst[0] = 255;
+        dst[1] = toChannel8(rgb[0]);
+        dst[2] = toChannel8(rgb[1]);
+        dst[3] = toChannel8(rgb[2]);
+    }
 }
 
 // A 16-bit channel's white is 32768, a power of two: the multiplication is the division, exactly.

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin/opencl_frame.h"
+#include "plugin/opencl_kernels.h"
 #include "plugin/plugin_data.h"
 #include "plugin/render_snapshot.h"
 
@@ -61,9 +63,18 @@ void reportRenderError(cl_int code, const OpenCLFrame& frame, PF_InData* in_data
     }
 }
 
-// Sets the nine arguments and enqueues the kernel over the input's width and height.
-cl_int launch(cl::CommandQueue& queue, cl::Kernel& kernel, const OpenCLFrame& frame, cl::Buffer& src,
-              cl::Buffer& dst, cl::Buffer& lut) {
+// The work items of a frame: one per pixel, or for the 8-bit kernel one per run of pixels of a row.
+cl::NDRange globalRange(const char* kernelName, const PF_LayerDef& input) {
+    const auto height = static_cast<std::size_t>(input.height);
+    if (std::strcmp(kernelName, "kVignetteCL8u") != 0) return cl::NDRange(static_cast<std::size_t>(input.width), height);
+    const std::size_t pixels = static_cast<std::size_t>(std::labs(input.rowbytes)) / 4;
+    return cl::NDRange(std::max<std::size_t>(1, (pixels + kPixelsPerWorkItem8u - 1) / kPixelsPerWorkItem8u), height);
+}
+
+// Sets the nine arguments and enqueues the kernel after `uploads`; `done` is set when it has run.
+cl_int launch(cl::CommandQueue& queue, cl::Kernel& kernel, const char* kernelName, const OpenCLFrame& frame,
+              cl::Buffer& src, cl::Buffer& dst, cl::Buffer& lut, const std::vector<cl::Event>& uploads,
+              cl::Event& done) {
     try {
         kernel.setArg(0, src);
         kernel.setArg(1, dst);
@@ -74,26 +85,57 @@ cl_int launch(cl::CommandQueue& queue, cl::Kernel& kernel, const OpenCLFrame& fr
         kernel.setArg(6, frame.inputRange0);
         kernel.setArg(7, frame.inputRange1 - frame.inputRange0);
         kernel.setArg(8, frame.blend);
-        queue.enqueueNDRangeKernel(kernel, cl::NullRange,
-                                   cl::NDRange(static_cast<std::size_t>(frame.input->width),
-                                               static_cast<std::size_t>(frame.input->height)),
-                                   cl::NullRange);
+        queue.enqueueNDRangeKernel(kernel, cl::NullRange, globalRange(kernelName, *frame.input), cl::NullRange,
+                                   &uploads, &done);
         return CL_SUCCESS;
     } catch (const cl::Error& e) {
         return e.err();
     }
 }
 
+// A frame is copied to and from the device in pieces: where the queue runs commands out of order
+// (CPU devices) the pieces are copied by several threads at once. Small copies stay whole.
+constexpr std::size_t kCopyPieces = 8;
+constexpr std::size_t kSmallestPiece = std::size_t(1) << 20;
+
+std::size_t pieceCount(std::size_t size) {
+    return std::clamp<std::size_t>(size / kSmallestPiece, 1, kCopyPieces);
+}
+
+void writeInPieces(cl::CommandQueue& queue, cl::Buffer& buffer, std::size_t size, const char* from,
+                   std::vector<cl::Event>& events) {
+    const std::size_t pieces = pieceCount(size);
+    for (std::size_t i = 0; i < pieces; ++i) {
+        const std::size_t begin = size * i / pieces, end = size * (i + 1) / pieces;
+        events.emplace_back();
+        queue.enqueueWriteBuffer(buffer, CL_FALSE, begin, end - begin, from + begin, nullptr, &events.back());
+    }
+}
+
+// Reads size bytes of buffer into `to` once `after` has run, and waits for them.
+void readInPieces(cl::CommandQueue& queue, cl::Buffer& buffer, std::size_t size, char* to, const cl::Event& after) {
+    const std::vector<cl::Event> waitFor{after};
+    std::vector<cl::Event> reads;
+    const std::size_t pieces = pieceCount(size);
+    for (std::size_t i = 0; i < pieces; ++i) {
+        const std::size_t begin = size * i / pieces, end = size * (i + 1) / pieces;
+        reads.emplace_back();
+        queue.enqueueReadBuffer(buffer, CL_FALSE, begin, end - begin, to + begin, &waitFor, &reads.back());
+    }
+    cl::Event::waitForEvents(reads);
+}
+
 // The coloured pixels come back laid out as the input's rows. An output of the same layout takes
 // them in one read; any other output takes the rows and bytes the two worlds share.
-void readBack(cl::CommandQueue& queue, cl::Buffer& dst, const PF_LayerDef& input, const PF_LayerDef& output) {
+void readBack(cl::CommandQueue& queue, cl::Buffer& dst, const PF_LayerDef& input, const PF_LayerDef& output,
+              const cl::Event& coloured) {
     const std::size_t size = imageBytes(input);
     if (output.rowbytes == input.rowbytes && output.height == input.height) {
-        queue.enqueueReadBuffer(dst, CL_TRUE, 0, size, lowestAddress(output));
+        readInPieces(queue, dst, size, lowestAddress(output), coloured);
         return;
     }
     std::vector<char> rows(size);
-    queue.enqueueReadBuffer(dst, CL_TRUE, 0, size, rows.data());
+    readInPieces(queue, dst, size, rows.data(), coloured);
     const A_long rowCount = std::min(input.height, output.height);
     const std::size_t rowBytes = static_cast<std::size_t>(std::min(std::labs(input.rowbytes), std::labs(output.rowbytes)));
     for (A_long row = 0; row < rowCount; ++row) {
@@ -102,12 +144,32 @@ void readBack(cl::CommandQueue& queue, cl::Buffer& dst, const PF_LayerDef& input
     }
 }
 
+// Waits for everything enqueued on a queue when the frame ends, however it ends: the copies read
+// and write the host's worlds, which the frame must not leave to the device once it returns.
+class DrainOnExit {
+public:
+    explicit DrainOnExit(cl::CommandQueue queue) : queue_(std::move(queue)) {}
+    DrainOnExit(const DrainOnExit&) = delete;
+    DrainOnExit& operator=(const DrainOnExit&) = delete;
+    ~DrainOnExit() { clFinish(queue_()); }  // the C call: a destructor must not throw
+
+private:
+    cl::CommandQueue queue_;
+};
+
+// A queue that may run commands out of order where the device offers it; the frame orders its
+// commands with events.
+cl::CommandQueue frameQueue(const OpenCLState& state) {
+    const cl_command_queue_properties offered = state.device.getInfo<CL_DEVICE_QUEUE_PROPERTIES>();
+    return cl::CommandQueue(state.context, state.device, offered & CL_QUEUE_OUT_OF_ORDER_EXEC_MODE_ENABLE);
+}
+
 // The queue, the frame's kernel and buffers of the sizes it needs; only what the previous frame
 // left unfit is made (an old buffer is released before its replacement is made).
 FrameObjects& prepareFrameObjects(OpenCLState& state, const char* kernelName, std::size_t lutBytes,
                                   std::size_t frameBytes) {
     FrameObjects& objects = state.frame;
-    if (!objects.queue()) objects.queue = cl::CommandQueue(state.context, state.device);
+    if (!objects.queue()) objects.queue = frameQueue(state);
     if (objects.kernels.find(kernelName) == objects.kernels.end())
         objects.kernels.emplace(kernelName, cl::Kernel(state.program, kernelName));
     if (!objects.lut() || objects.lutBytes != lutBytes) {
@@ -156,19 +218,21 @@ void renderOpenCLFrame(OpenCLState& state, OpenCLRuntime& runtime, const OpenCLF
         const std::size_t n = static_cast<std::size_t>(frame.lutSize);
         const std::size_t lutBytes = 4 * sizeof(float) * n * n * n;
         FrameObjects& objects = prepareFrameObjects(state, kernelName, lutBytes, size);
-        objects.queue.enqueueWriteBuffer(objects.lut, CL_TRUE, 0, lutBytes, frame.lut);
-        objects.queue.enqueueWriteBuffer(objects.source, CL_TRUE, 0, size, lowestAddress(*frame.input));
+        const DrainOnExit drain(objects.queue);
+        std::vector<cl::Event> uploads;
+        writeInPieces(objects.queue, objects.lut, lutBytes, reinterpret_cast<const char*>(frame.lut), uploads);
+        writeInPieces(objects.queue, objects.source, size, lowestAddress(*frame.input), uploads);
 
-        const cl_int launchError = launch(objects.queue, objects.kernels.at(kernelName), frame, objects.source,
-                                          objects.destination, objects.lut);
+        cl::Event coloured;
+        const cl_int launchError = launch(objects.queue, objects.kernels.at(kernelName), kernelName, frame, objects.source,
+                                          objects.destination, objects.lut, uploads, coloured);
         if (launchError != CL_SUCCESS) {
             // The destination was never written: reading it back would paint garbage.
             state.frame = FrameObjects{};
             reportRenderError(launchError, frame, in_data, out_data);
             return;
         }
-        readBack(objects.queue, objects.destination, *frame.input, *frame.output);
-        objects.queue.finish();
+        readBack(objects.queue, objects.destination, *frame.input, *frame.output, coloured);
     } catch (...) {
         // An OpenCL error or an allocation that failed: the frame is left as the host handed it.
         state.frame = FrameObjects{};

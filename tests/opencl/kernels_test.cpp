@@ -2,12 +2,16 @@
 // format the path colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "plugin/opencl_frame.h"
 #include "tests/opencl/path_frame.h"
+#include "tests/opencl/reference_grade.h"
 #include "tests/opencl/test_image.h"
 
 namespace {
@@ -71,6 +75,60 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_lut" + std::to_string(std::get<1>(info.param)) +
                "_blend" + std::to_string(std::get<2>(info.param));
     });
+
+// Every one of the 2^24 8-bit colours through a random table, with the full and a narrowed input
+// range and three blends: the 8-bit kernel works on many pixels at once, and a lane that reordered
+// a product or a sum, or picked another tetrahedron on a tie, would show on only a few colours.
+TEST(EightBitKernel, EveryColourMatchesTheReference) {
+    const int side = 4096, lutSize = 33;
+    const std::vector<float> lut = randomLut(lutSize, 2024u);
+    TestImage input(Depth::U8, side, side);
+    auto* in = static_cast<unsigned char*>(input.world().data);
+    for (std::size_t i = 0; i < std::size_t(side) * side; ++i) {
+        const unsigned char pixel[4] = {static_cast<unsigned char>(i * 7), static_cast<unsigned char>(i >> 16),
+                                        static_cast<unsigned char>(i >> 8), static_cast<unsigned char>(i)};
+        std::copy(pixel, pixel + 4, in + 4 * i);
+    }
+    struct Case {
+        float range0, range1;
+        int blend;
+    };
+    const Case cases[] = {{0.0f, 1.0f, 255}, {0.0f, 1.0f, 128}, {64 / 255.0f, 191 / 255.0f, 255}, {64 / 255.0f, 191 / 255.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("range " + std::to_string(c.range0) + ".." + std::to_string(c.range1) + ", blend " +
+                     std::to_string(c.blend));
+        TestImage output(Depth::U8, side, side, 0, false, 0xEE);
+        ASSERT_EQ(renderFrame(PF_PixelFormat_ARGB32, input, output, lut, lutSize, c.range0, c.range1, c.blend), "");
+        const auto* out = static_cast<const unsigned char*>(output.world().data);
+
+        // Each thread checks every threads-th blue value and keeps its first mismatch.
+        const ReferenceLut ref{lut.data(), lutSize, c.range0, c.range1};
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        std::vector<std::string> failures(threads);
+        auto check = [&](unsigned first) {
+            for (unsigned b = first; b < 256; b += threads)
+                for (unsigned g = 0; g < 256; ++g)
+                    for (unsigned r = 0; r < 256; ++r) {
+                        const std::array<float, 3> rgb = referenceGrade(r / 255.0f, g / 255.0f, b / 255.0f, ref, c.blend / 255.0f);
+                        const unsigned char want[4] = {255, referenceChannel8(rgb[0]), referenceChannel8(rgb[1]),
+                                                       referenceChannel8(rgb[2])};
+                        const unsigned char* got = out + 4 * ((std::size_t(r) << 16) | (g << 8) | b);
+                        if (!std::equal(want, want + 4, got)) {
+                            failures[first] = "colour " + std::to_string(r) + "," + std::to_string(g) + "," +
+                                              std::to_string(b) + " gave " + std::to_string(got[1]) + "," +
+                                              std::to_string(got[2]) + "," + std::to_string(got[3]) + ", want " +
+                                              std::to_string(want[1]) + "," + std::to_string(want[2]) + "," +
+                                              std::to_string(want[3]);
+                            return;
+                        }
+                    }
+        };
+        std::vector<std::thread> pool;
+        for (unsigned t = 0; t < threads; ++t) pool.emplace_back(check, t);
+        for (std::thread& t : pool) t.join();
+        for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+    }
+}
 
 class KernelProperties : public ::testing::TestWithParam<PixelFormatCase> {};
 
