@@ -44,7 +44,7 @@ KOLVANE_AVX512 inline __m128 lane(__m512 v)
 
 // The three components (the low three 32-bit lanes, each already 0..255) and the source alpha,
 // put together in the vector unit and stored as one pixel.
-KOLVANE_AVX512 inline void storePixel(__m128i components, const PF_Pixel* in, PF_Pixel* out)
+KOLVANE_AVX512 inline void storeWithAlpha(__m128i components, const PF_Pixel* in, PF_Pixel* out)
 {
     const __m128i rgb =
         _mm_shuffle_epi8(components, _mm_setr_epi8(-1, 0, 4, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
@@ -104,7 +104,7 @@ template <bool kFullBlend, bool kRedTop>
     } else {
         components = _mm256_cvttpd_epi32(_mm256_add_pd(v, _mm256_set1_pd(kJustBelowHalf)));
     }
-    storePixel(components, in, out);
+    storeWithAlpha(components, in, out);
     return PF_Err_NONE;
 }
 
