@@ -180,9 +180,10 @@ TEST(HostPixelLookup, EdgeTablesGiveThePerPixelFormsPixels)
     }
 }
 
-// A one-entry table makes the looked-up colour that entry itself, so every float can be put through
-// the full-blend rounding: each path against the per-pixel form, for a few thousand floats on either
-// side of every byte's rounding boundary, and values that are not numbers or are out of range.
+// A pixel on a sample of every axis takes that table entry itself as its colour, so any float can be
+// put through the full-blend rounding: each path against the per-pixel form, for a few thousand
+// floats on either side of every byte's rounding boundary, and values that are not numbers or are out
+// of range. Red 0 and red 255 take the entries at either end of the red axis, below and at its top.
 TEST(HostPixelLookup, FullBlendRoundsEveryColourAsThePerPixelForm)
 {
     std::vector<float> values = {std::nanf(""), -std::nanf(""), HUGE_VALF, -HUGE_VALF, 3e38f, -3e38f, 1.0f,
@@ -192,20 +193,20 @@ TEST(HostPixelLookup, FullBlendRoundsEveryColourAsThePerPixelForm)
         for (int s = 0; s < 1000; ++s) x = std::nextafter(x, -HUGE_VALF);
         for (int s = 0; s < 2000; ++s, x = std::nextafter(x, HUGE_VALF)) values.push_back(x);
     }
-    float table[4] = {0.0f, 0.0f, 0.0f, 0.25f};
+    std::vector<float> table(4 * 8, 0.0f);
     for (Path path : availablePaths()) {
-        const HostPixelLookup lookup(table, 0.0f, 1.0f, false, 1, 1.0f, path);
+        const HostPixelLookup lookup(table.data(), 0.0f, 1.0f, false, 2, 1.0f, path);
         for (std::size_t i = 0; i < values.size(); ++i) {
-            // Three neighbouring values at once, one per component.
-            for (int c = 0; c < 3; ++c) table[c] = values[(i + c * 7) % values.size()];
-            const PF_Pixel in{9, A_u_char(i), A_u_char(i * 3), A_u_char(i * 5)};
+            // Three neighbouring values at once, one per component, in both red entries.
+            for (int c = 0; c < 3; ++c) table[c] = table[4 + c] = values[(i + c * 7) % values.size()];
+            const PF_Pixel in{A_u_char(i), A_u_char(i % 2 ? 255 : 0), 0, 0};
             PF_Pixel want = in;
-            applyLutCPUTrilinear(&want, &want, table, 0.0f, 1.0f, false, 1, 1.0f);
+            applyLutCPUTrilinear(&want, &want, table.data(), 0.0f, 1.0f, false, 2, 1.0f);
             PF_Pixel got{};
             lookup.apply(in, got);
             ASSERT_TRUE(samePixel(got, want)) << pathName(path) << " path: " << std::hexfloat << table[0] << " "
-                                              << table[1] << " " << table[2] << " gave " << describe(got)
-                                              << ", want " << describe(want);
+                                              << table[1] << " " << table[2] << " at red " << int(in.red)
+                                              << " gave " << describe(got) << ", want " << describe(want);
         }
     }
 }
