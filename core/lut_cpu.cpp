@@ -171,6 +171,7 @@ HostPixelLookup::HostPixelLookup(const float* table, float inputRange0, float in
         t.green[v].sample = g;
         t.blue.offset[v] = b.offset, t.blue.step[v] = b.step, t.blue.low[v] = b.lowWeight, t.blue.high[v] = b.highWeight;
         t.keep[v] = value * keep;
+        t.red[v].keep = t.green[v].keep = t.keep[v];
         for (unsigned lane = 0; lane < 16; ++lane) {
             const unsigned corner = lane / 4;
             t.red[v].weights[lane] = corner % 2 ? r.highWeight : r.lowWeight;

@@ -50,10 +50,11 @@ struct AxisColumns {
 // One 8-bit value on the red or green axis: where it falls and its weights in the order the vector
 // paths lay out the corners (four floats per corner), red low, high, low, high and green low, low,
 // high, high, so that one load weights four corners (two with the first half). One index reaches
-// all of it.
+// all of it, the value's share of the mix (as in HostPixelTables::keep) included.
 struct alignas(64) WeightedSample {
     std::array<float, 16> weights{};
     AxisSample sample{};
+    double keep = 0.0;
 };
 
 // What the host-pixel lookup needs that depends only on the table, the range and the blend: each

@@ -90,7 +90,7 @@ template <bool kFullBlend, bool kRedTop>
         v = _mm256_cvtps_pd(sum);
     } else {
         const __m128 mixed = _mm_mul_ps(sum, _mm_set1_ps(t.blend));
-        v = _mm256_add_pd(_mm256_cvtps_pd(mixed), _mm256_setr_pd(t.keep[r], t.keep[g], t.keep[b], 0.0));
+        v = _mm256_add_pd(_mm256_cvtps_pd(mixed), _mm256_setr_pd(red.keep, green.keep, t.keep[b], 0.0));
     }
     v = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(v, _mm256_set1_pd(255.0)), _mm256_setzero_pd()),
                       _mm256_set1_pd(255.0));
