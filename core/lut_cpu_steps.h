@@ -97,6 +97,7 @@ inline A_u_char toByte(double v)
     return roundedByte(v * 255.0);
 }
 
+// What every host-pixel function is handed as the iterator's refcon: the lookup's tables.
 inline const HostPixelTables& tablesOf(void* refcon)
 {
     return *static_cast<const HostPixelTables*>(refcon);
