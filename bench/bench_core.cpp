@@ -143,7 +143,8 @@ void BM_HostPixel_3840x2160_33(benchmark::State& state)
 BENCHMARK(BM_HostPixel_3840x2160_33)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same frames through the per-frame lookup the render sets up, on each instruction-set path
-// (0 plain, 1 SSE2, 2 AVX2; an absent one is reported as skipped), set up once per frame.
+// (0 plain, 1 SSE2, 2 AVX2, 3 AVX-512; an absent one is reported as skipped), set up once per frame,
+// at full blend (the default, which skips the mix) and at 204/255.
 void BM_FrameLookup_3840x2160_33(benchmark::State& state)
 {
     const auto path = static_cast<HostPixelLookup::Path>(state.range(0));
@@ -156,15 +157,18 @@ void BM_FrameLookup_3840x2160_33(benchmark::State& state)
     const std::vector<PF_Pixel> frame = frame4k(state.range(1) != 0);
     std::vector<PF_Pixel> out(frame.size(), PF_Pixel{0, 0, 0, 0});
     for (auto _ : state) {
-        const HostPixelLookup lookup(table.data(), 0.0f, 1.0f, false, n, 0.8f, path);
-        for (std::size_t i = 0; i < frame.size(); ++i) lookup.apply(frame[i], out[i]);
+        const HostPixelLookup lookup(table.data(), 0.0f, 1.0f, false, n, state.range(2) / 255.0f, path);
+        const PF_IteratePixel8Func pixel = lookup.iterateFunction();
+        for (std::size_t i = 0; i < frame.size(); ++i)
+            pixel(lookup.refcon(), 0, 0, const_cast<PF_Pixel*>(&frame[i]), &out[i]);
         benchmark::DoNotOptimize(out.data());
     }
     setMegapixelRate(state, frame.size());
-    const char* names[] = {"plain", "SSE2", "AVX2"};
-    state.SetLabel(std::string(names[state.range(0)]) + (state.range(1) ? ", noise" : ", gradients"));
+    const char* names[] = {"plain", "SSE2", "AVX2", "AVX-512"};
+    state.SetLabel(std::string(names[state.range(0)]) + (state.range(1) ? ", noise" : ", gradients") + ", blend " +
+                   std::to_string(state.range(2)));
 }
-BENCHMARK(BM_FrameLookup_3840x2160_33)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameLookup_3840x2160_33)->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {255, 204}})->Unit(benchmark::kMillisecond);
 
 void BM_FloatBuffer_512x288_33(benchmark::State& state)
 {

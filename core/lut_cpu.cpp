@@ -46,21 +46,41 @@ inline void writeEntry(__m128 c, float* dst, unsigned channels)
 }
 #endif
 
-void copyPixel(const HostPixelTables&, const PF_Pixel& in, PF_Pixel& out)
+PF_Err copyPixel(void*, A_long, A_long, PF_Pixel* in, PF_Pixel* out)
 {
-    out = in;
+    *out = *in;
+    return PF_Err_NONE;
+}
+
+// lut x blend in single precision plus the value's share in double; with a full blend the share is
+// +0, so the colour itself is what gets rounded.
+template <bool kFullBlend>
+A_u_char mixedByte(float lut, const HostPixelTables& t, unsigned value)
+{
+    if constexpr (kFullBlend)
+        return toByte(lut);
+    else
+        return toByte(lut * t.blend + t.keep[value]);
+}
+
+template <bool kFullBlend>
+PF_Err plainPixel(void* refcon, A_long, A_long, PF_Pixel* in, PF_Pixel* out)
+{
+    const HostPixelTables& t = tablesOf(refcon);
+    const PF_Pixel px = *in;
+    const ColorLut lut = interpolate(t.table, t.red[px.red].sample, t.green[px.green].sample, t.blue[px.blue]);
+    out->alpha = px.alpha;
+    out->red = mixedByte<kFullBlend>(lut.red, t, px.red);
+    out->green = mixedByte<kFullBlend>(lut.green, t, px.green);
+    out->blue = mixedByte<kFullBlend>(lut.blue, t, px.blue);
+    return PF_Err_NONE;
 }
 
 }  // namespace
 
-void lutcpu::hostPixelPlain(const HostPixelTables& t, const PF_Pixel& in, PF_Pixel& out)
+PF_IteratePixel8Func lutcpu::plainPixelFunction(bool fullBlend)
 {
-    const PF_Pixel px = in;
-    const ColorLut lut = interpolate(t.table, t.red[px.red], t.green[px.green], t.blue[px.blue]);
-    out.alpha = px.alpha;
-    out.red = toByte(lut.red * t.blend + t.keep[px.red]);
-    out.green = toByte(lut.green * t.blend + t.keep[px.green]);
-    out.blue = toByte(lut.blue * t.blend + t.keep[px.blue]);
+    return fullBlend ? plainPixel<true> : plainPixel<false>;
 }
 
 void applyLutCPUTrilinear(PF_Pixel* in, PF_Pixel* out, const float* table, float inputRange0,
@@ -123,8 +143,7 @@ void applyLutCPUTrilinear(const unsigned char* src, float* dst, const float* tab
 
 HostPixelLookup::HostPixelLookup(const float* table, float inputRange0, float inputRange1, bool useRange,
                                  unsigned int dimSize, float blend)
-    : HostPixelLookup(table, inputRange0, inputRange1, useRange, dimSize, blend,
-                      available(Path::Avx2) ? Path::Avx2 : available(Path::Sse2) ? Path::Sse2 : Path::Plain)
+    : HostPixelLookup(table, inputRange0, inputRange1, useRange, dimSize, blend, bestPath())
 {
 }
 
@@ -135,31 +154,48 @@ HostPixelLookup::HostPixelLookup(const float* table, float inputRange0, float in
         pixel_ = copyPixel;
         return;
     }
-    if (!available(path)) path = available(Path::Avx2) ? Path::Avx2 : available(Path::Sse2) ? Path::Sse2 : Path::Plain;
-    tables_.table = table;
-    tables_.blend = blend;
+    if (!available(path)) path = bestPath();
+    tables_ = std::make_unique<HostPixelTables>();
+    HostPixelTables& t = *tables_;
+    t.table = table;
+    t.blend = blend;
     const Axes axes(dimSize);
     const InputRange range{useRange, inputRange0, inputRange1 - inputRange0};
     const double keep = 1.0 - blend;
     for (unsigned v = 0; v < 256; ++v) {
         const float value = fromByte(static_cast<unsigned char>(v));
         const float placed = range.apply(value);
-        tables_.red[v] = axes.sample(placed, axes.redStride);
-        tables_.green[v] = axes.sample(placed, axes.greenStride);
-        tables_.blue[v] = axes.sample(placed, axes.blueStride);
-        tables_.keep[v] = value * keep;
-        const AxisSample& r = tables_.red[v];
-        tables_.redWeights[v] = {r.lowWeight, r.lowWeight, r.lowWeight, r.lowWeight,
-                                 r.highWeight, r.highWeight, r.highWeight, r.highWeight};
+        const AxisSample r = axes.sample(placed, axes.redStride), g = axes.sample(placed, axes.greenStride);
+        const AxisSample b = axes.sample(placed, axes.blueStride);
+        t.red[v].sample = r;
+        t.green[v].sample = g;
+        t.blue.offset[v] = b.offset, t.blue.step[v] = b.step, t.blue.low[v] = b.lowWeight, t.blue.high[v] = b.highWeight;
+        t.keep[v] = value * keep;
+        t.red[v].keep = t.green[v].keep = t.keep[v];
+        for (unsigned lane = 0; lane < 16; ++lane) {
+            const unsigned corner = lane / 4;
+            t.red[v].weights[lane] = corner % 2 ? r.highWeight : r.lowWeight;
+            t.green[v].weights[lane] = corner / 2 ? g.highWeight : g.lowWeight;
+        }
     }
     path_ = path;
+    // A blend of exactly 1 (the default) needs no mix.
+    const bool fullBlend = blend == 1.0f;
     switch (path) {
 #if defined(__x86_64__)
-        case Path::Avx2: pixel_ = hostPixelAvx2; break;
-        case Path::Sse2: pixel_ = hostPixelSse2; break;
+        case Path::Avx512: pixel_ = avx512PixelFunction(fullBlend); break;
+        case Path::Avx2: pixel_ = avx2PixelFunction(fullBlend); break;
+        case Path::Sse2: pixel_ = sse2PixelFunction(fullBlend); break;
 #endif
-        default: pixel_ = hostPixelPlain; break;
+        default: pixel_ = plainPixelFunction(fullBlend); break;
     }
+}
+
+HostPixelLookup::Path HostPixelLookup::bestPath()
+{
+    for (Path path : {Path::Avx512, Path::Avx2, Path::Sse2})
+        if (available(path)) return path;
+    return Path::Plain;
 }
 
 bool HostPixelLookup::available(Path path)
@@ -169,6 +205,7 @@ bool HostPixelLookup::available(Path path)
 #if defined(__x86_64__)
         case Path::Sse2: return true;
         case Path::Avx2: return __builtin_cpu_supports("avx2");
+        case Path::Avx512: return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 #endif
         default: return false;
     }

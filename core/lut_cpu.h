@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "host/api/ae_effect.h"
 
@@ -37,17 +38,34 @@ struct AxisSample {
     float highWeight;
 };
 
+// Each 8-bit value placed on one axis, a column per field so that a pixel reaches every field with
+// its value as the index.
+struct AxisColumns {
+    std::array<unsigned, 256> offset{}, step{};
+    std::array<float, 256> low{}, high{};
+
+    AxisSample operator[](unsigned v) const { return {offset[v], step[v], low[v], high[v]}; }
+};
+
+// One 8-bit value on the red or green axis: where it falls and its weights in the order the vector
+// paths lay out the corners (four floats per corner), red low, high, low, high and green low, low,
+// high, high, so that one load weights four corners (two with the first half). One index reaches
+// all of it, the value's share of the mix (as in HostPixelTables::keep) included.
+struct alignas(64) WeightedSample {
+    std::array<float, 16> weights{};
+    AxisSample sample{};
+    double keep = 0.0;
+};
+
 // What the host-pixel lookup needs that depends only on the table, the range and the blend: each
 // 8-bit value placed on each axis, and each value's share of the mix, v/255 x (1 - blend), in
 // double precision.
 struct HostPixelTables {
     const float* table = nullptr;
     float blend = 0.0f;
-    std::array<AxisSample, 256> red{}, green{}, blue{};
+    std::array<WeightedSample, 256> red, green;
+    AxisColumns blue;
     std::array<double, 256> keep{};
-    // The red weights of each value as low x4, high x4: one load for the paths that weight two
-    // corners at once.
-    alignas(32) std::array<std::array<float, 8>, 256> redWeights{};
 };
 
 // The host-pixel form set up once for a frame: the same bits as applyLutCPUTrilinear's host-pixel
@@ -56,7 +74,7 @@ struct HostPixelTables {
 class HostPixelLookup {
 public:
     // The instruction sets a lookup can run on; the best one this processor has is the default.
-    enum class Path { Plain, Sse2, Avx2 };
+    enum class Path { Plain, Sse2, Avx2, Avx512 };
 
     HostPixelLookup(const float* table, float inputRange0, float inputRange1, bool useRange,
                     unsigned int dimSize, float blend);
@@ -67,13 +85,19 @@ public:
     static bool available(Path path);
     Path path() const { return path_; }
 
-    // One pixel; in and out may be the same pixel. Without a table the pixel is copied.
-    void apply(const PF_Pixel& in, PF_Pixel& out) const { pixel_(tables_, in, out); }
+    // The host iterator's pixel function for this lookup, called with refcon(): the whole pixel in
+    // one call. in and out may be the same pixel. Without a table the pixel is copied.
+    PF_IteratePixel8Func iterateFunction() const { return pixel_; }
+    void* refcon() const { return tables_.get(); }
+
+    // One pixel, as the iterator does it.
+    void apply(const PF_Pixel& in, PF_Pixel& out) const { pixel_(refcon(), 0, 0, const_cast<PF_Pixel*>(&in), &out); }
 
 private:
-    using PixelFunction = void (*)(const HostPixelTables&, const PF_Pixel&, PF_Pixel&);
+    static Path bestPath();
 
-    HostPixelTables tables_;
+    // On the heap: the tables are larger than a render thread's stack should carry.
+    std::unique_ptr<HostPixelTables> tables_;
     Path path_ = Path::Plain;
-    PixelFunction pixel_ = nullptr;
+    PF_IteratePixel8Func pixel_ = nullptr;
 };

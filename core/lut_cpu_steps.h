@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -96,6 +97,12 @@ inline A_u_char toByte(double v)
     return roundedByte(v * 255.0);
 }
 
+// What every host-pixel function is handed as the iterator's refcon: the lookup's tables.
+inline const HostPixelTables& tablesOf(void* refcon)
+{
+    return *static_cast<const HostPixelTables*>(refcon);
+}
+
 #if defined(__x86_64__)
 // SSE2 is part of x86-64, so this needs no check. One table entry per register (its fourth float
 // rides along unused); every lane is multiplied and added exactly as `interpolate` does.
@@ -104,14 +111,16 @@ inline __m128 cornerSse2(const float* entry, __m128 blueWeight, __m128 greenWeig
     return _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(entry), blueWeight), greenWeight), redWeight);
 }
 
-[[gnu::always_inline]] inline __m128 interpolateSse2(const float* table, const AxisSample& r, const AxisSample& g,
-                                                     const AxisSample& b)
+// The eight corners from the lower one (p) and the steps along red, green and blue, each weight
+// already in all four lanes.
+struct WeightsSse2 {
+    __m128 blueLow, blueHigh, greenLow, greenHigh, redLow, redHigh;
+};
+
+[[gnu::always_inline]] inline __m128 interpolateSse2(const float* p, unsigned dr, unsigned dg, unsigned db,
+                                                     const WeightsSse2& w)
 {
-    const float* p = table + (b.offset + g.offset + r.offset);
-    const unsigned dr = r.step, dg = g.step, db = b.step;
-    const __m128 bl = _mm_set1_ps(b.lowWeight), bh = _mm_set1_ps(b.highWeight);
-    const __m128 gl = _mm_set1_ps(g.lowWeight), gh = _mm_set1_ps(g.highWeight);
-    const __m128 rl = _mm_set1_ps(r.lowWeight), rh = _mm_set1_ps(r.highWeight);
+    const __m128 bl = w.blueLow, bh = w.blueHigh, gl = w.greenLow, gh = w.greenHigh, rl = w.redLow, rh = w.redHigh;
     __m128 sum = _mm_add_ps(cornerSse2(p, bl, gl, rl), cornerSse2(p + dr, bl, gl, rh));
     sum = _mm_add_ps(sum, cornerSse2(p + dg, bl, gh, rl));
     sum = _mm_add_ps(sum, cornerSse2(p + dg + dr, bl, gh, rh));
@@ -119,6 +128,14 @@ inline __m128 cornerSse2(const float* entry, __m128 blueWeight, __m128 greenWeig
     sum = _mm_add_ps(sum, cornerSse2(p + db + dr, bh, gl, rh));
     sum = _mm_add_ps(sum, cornerSse2(p + db + dg, bh, gh, rl));
     return _mm_add_ps(sum, cornerSse2(p + db + dg + dr, bh, gh, rh));
+}
+
+[[gnu::always_inline]] inline __m128 interpolateSse2(const float* table, const AxisSample& r, const AxisSample& g,
+                                                     const AxisSample& b)
+{
+    const WeightsSse2 w{_mm_set1_ps(b.lowWeight),  _mm_set1_ps(b.highWeight), _mm_set1_ps(g.lowWeight),
+                        _mm_set1_ps(g.highWeight), _mm_set1_ps(r.lowWeight),  _mm_set1_ps(r.highWeight)};
+    return interpolateSse2(table + (b.offset + g.offset + r.offset), r.step, g.step, b.step, w);
 }
 
 // roundedByte for the vector forms, on values already multiplied by 255: at most 255 (a NaN
@@ -133,13 +150,26 @@ inline __m128i roundedTimes255Sse2(__m128d x255)
 {
     return _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_set1_pd(255.0), x255), _mm_set1_pd(kJustBelowHalf)));
 }
+
+// Writes the three rounded components (the low three 32-bit lanes, saturated to 0..255 here) and
+// the source alpha.
+inline void storePixel(__m128i components, A_u_char alpha, PF_Pixel& out)
+{
+    const __m128i words = _mm_packs_epi32(components, components);
+    const unsigned rgb = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    const unsigned argb = (rgb << 8) | alpha;  // memory order alpha, red, green, blue
+    std::memcpy(&out, &argb, sizeof out);
+}
 #endif
 
-// The instruction-set forms of the host-pixel function. Each gives the bits of the plain form.
-void hostPixelPlain(const HostPixelTables& t, const PF_Pixel& in, PF_Pixel& out);
+// The host iterator's pixel functions of each instruction set: one for any blend and one that
+// skips the mix, for a full blend (the LUT colour x 1 is the colour itself and each value's share,
+// v/255 x 0, is +0, which leaves every byte as it was). Each gives the bits of the plain form.
+PF_IteratePixel8Func plainPixelFunction(bool fullBlend);
 #if defined(__x86_64__)
-void hostPixelSse2(const HostPixelTables& t, const PF_Pixel& in, PF_Pixel& out);
-void hostPixelAvx2(const HostPixelTables& t, const PF_Pixel& in, PF_Pixel& out);
+PF_IteratePixel8Func sse2PixelFunction(bool fullBlend);
+PF_IteratePixel8Func avx2PixelFunction(bool fullBlend);
+PF_IteratePixel8Func avx512PixelFunction(bool fullBlend);
 #endif
 
 }  // namespace lutcpu

@@ -15,13 +15,6 @@
 
 namespace {
 
-// The host's 8-bit pixel function: one pixel through the frame's lookup (the snapshot's LUT and
-// blend, set up once for the frame). It may run on several threads at once; the lookup is only read.
-PF_Err Sort(void* refcon, A_long, A_long, PF_Pixel* in, PF_Pixel* out) {
-    static_cast<const HostPixelLookup*>(refcon)->apply(*in, *out);
-    return PF_Err_NONE;
-}
-
 // Releases the previous render's check-out and checks the hidden layer out again, so the buttons
 // find the current source frame between renders.
 PF_Err refreshSourceFrame(PF_InData* in_data, PluginData* data) {
@@ -108,11 +101,14 @@ PF_Err Render(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], P
             if (const WorldDepth depth = worldDepth(*input); depth != WorldDepth::Eight) {
                 renderDeepFrame(snapshot, depth, *input, *output);
             } else {
-                // The snapshot keeps the table alive while the lookup reads it.
-                HostPixelLookup lookup(snapshot.table.get(), snapshot.inputRange0, snapshot.inputRange1,
-                                       snapshot.useRange, static_cast<unsigned int>(snapshot.dimSize), snapshot.blend);
+                // The snapshot keeps the table alive while the lookup reads it. The iterator calls the
+                // lookup's own pixel function: one call per pixel, on several threads at once.
+                const HostPixelLookup lookup(snapshot.table.get(), snapshot.inputRange0, snapshot.inputRange1,
+                                             snapshot.useRange, static_cast<unsigned int>(snapshot.dimSize),
+                                             snapshot.blend);
                 AEGP_SuiteHandler suites(in_data->pica_basicP);
-                suites.Iterate8Suite1()->iterate(in_data, 0, progressFinal, input, nullptr, &lookup, Sort, output);
+                suites.Iterate8Suite1()->iterate(in_data, 0, progressFinal, input, nullptr, lookup.refcon(),
+                                                 lookup.iterateFunction(), output);
             }
             break;
         default:

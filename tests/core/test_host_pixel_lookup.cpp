@@ -27,6 +27,7 @@ const char* pathName(Path path)
         case Path::Plain: return "plain";
         case Path::Sse2: return "SSE2";
         case Path::Avx2: return "AVX2";
+        case Path::Avx512: return "AVX-512";
     }
     return "?";
 }
@@ -34,7 +35,7 @@ const char* pathName(Path path)
 std::vector<Path> availablePaths()
 {
     std::vector<Path> paths;
-    for (Path path : {Path::Plain, Path::Sse2, Path::Avx2})
+    for (Path path : {Path::Plain, Path::Sse2, Path::Avx2, Path::Avx512})
         if (HostPixelLookup::available(path)) paths.push_back(path);
     return paths;
 }
@@ -69,9 +70,9 @@ TEST(HostPixelLookup, PlainAndSse2PathsAreAlwaysThere)
     EXPECT_EQ(HostPixelLookup(table, 0.0f, 1.0f, false, 1, 1.0f, Path::Plain).path(), Path::Plain);
 }
 
-// Every one of the 2^24 colours, through the same setup and pixel function as the render, at a few
-// blends: a reordered product or sum changes only a few thousand of them, which a sample of random
-// pixels easily misses. The other paths this processor has are checked at full blend.
+// Every one of the 2^24 colours, through the same setup and pixel function as the render, on every
+// path this processor has, at a full blend (which skips the mix), half and none: a reordered product
+// or sum changes only a few thousand of them, which a sample of random pixels easily misses.
 TEST(HostPixelLookup, EveryEightBitColourMatchesTheStepByStepLookup)
 {
     std::mt19937 random(2024);
@@ -81,15 +82,18 @@ TEST(HostPixelLookup, EveryEightBitColourMatchesTheStepByStepLookup)
 
     for (const TableCase& c : tables) {
         const std::vector<float> table = randomTable(c.n, random);
-        struct Check {
-            float blend;
-            HostPixelLookup lookup;
-        };
-        std::vector<Check> checks;
-        for (float blend : blends) checks.push_back({blend, HostPixelLookup(table.data(), c.low, c.high, c.useRange, c.n, blend)});
-        for (Path path : availablePaths())
-            if (path != checks.front().lookup.path())
-                checks.push_back({1.0f, HostPixelLookup(table.data(), c.low, c.high, c.useRange, c.n, 1.0f, path)});
+        // lookups[i][k]: the i-th blend on the k-th path; the first path is the render's own.
+        std::vector<std::vector<HostPixelLookup>> lookups;
+        std::vector<Path> paths = availablePaths();
+        std::reverse(paths.begin(), paths.end());
+        for (float blend : blends) {
+            lookups.emplace_back();
+            lookups.back().emplace_back(table.data(), c.low, c.high, c.useRange, c.n, blend);
+            for (Path path : paths)
+                if (path != lookups.back().front().path())
+                    lookups.back().emplace_back(table.data(), c.low, c.high, c.useRange, c.n, blend, path);
+        }
+        ASSERT_EQ(lookups[0].front().path(), paths.front());
 
         // Each thread takes every threads-th blue value and keeps its first mismatch.
         std::vector<std::string> failures(threads);
@@ -100,16 +104,18 @@ TEST(HostPixelLookup, EveryEightBitColourMatchesTheStepByStepLookup)
                         const PF_Pixel in{A_u_char(r ^ g), A_u_char(r), A_u_char(g), A_u_char(b)};
                         const ColorLut lut = referenceLookup(table.data(), c.n, float(r / 255.0), float(g / 255.0),
                                                              float(b / 255.0), c.useRange, c.low, c.high);
-                        for (const Check& check : checks) {
-                            const PF_Pixel want = referenceMix(in, lut, check.blend);
-                            PF_Pixel got{};
-                            check.lookup.apply(in, got);
-                            if (!samePixel(got, want)) {
-                                failures[first] = std::string(pathName(check.lookup.path())) + " path, table " +
-                                                  std::to_string(c.n) + ", blend " + std::to_string(check.blend) +
-                                                  ": " + describe(in) + " gave " + describe(got) + ", want " +
-                                                  describe(want);
-                                return;
+                        for (std::size_t i = 0; i < std::size(blends); ++i) {
+                            const PF_Pixel want = referenceMix(in, lut, blends[i]);
+                            for (const HostPixelLookup& lookup : lookups[i]) {
+                                PF_Pixel got{};
+                                lookup.iterateFunction()(lookup.refcon(), 0, 0, const_cast<PF_Pixel*>(&in), &got);
+                                if (!samePixel(got, want)) {
+                                    failures[first] = std::string(pathName(lookup.path())) + " path, table " +
+                                                      std::to_string(c.n) + ", blend " + std::to_string(blends[i]) +
+                                                      ": " + describe(in) + " gave " + describe(got) + ", want " +
+                                                      describe(want);
+                                    return;
+                                }
                             }
                         }
                     }
@@ -118,6 +124,19 @@ TEST(HostPixelLookup, EveryEightBitColourMatchesTheStepByStepLookup)
         for (unsigned t = 0; t < threads; ++t) pool.emplace_back(run, t);
         for (std::thread& t : pool) t.join();
         for (const std::string& failure : failures) ASSERT_TRUE(failure.empty()) << failure;
+    }
+}
+
+// Only an exact blend of 1 takes the form without the mix, on every path.
+TEST(HostPixelLookup, OnlyAFullBlendSkipsTheMix)
+{
+    const float table[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    for (Path path : availablePaths()) {
+        const auto function = [&](float blend) {
+            return HostPixelLookup(table, 0.0f, 1.0f, false, 1, blend, path).iterateFunction();
+        };
+        EXPECT_NE(function(1.0f), function(std::nextafter(1.0f, 0.0f))) << pathName(path);
+        EXPECT_EQ(function(std::nextafter(1.0f, 0.0f)), function(0.0f)) << pathName(path);
     }
 }
 
@@ -158,6 +177,37 @@ TEST(HostPixelLookup, EdgeTablesGiveThePerPixelFormsPixels)
                                                       << ", want " << describe(want);
                 }
             }
+    }
+}
+
+// A pixel on a sample of every axis takes that table entry itself as its colour, so any float can be
+// put through the full-blend rounding: each path against the per-pixel form, for a few thousand
+// floats on either side of every byte's rounding boundary, and values that are not numbers or are out
+// of range. Red 0 and red 255 take the entries at either end of the red axis, below and at its top.
+TEST(HostPixelLookup, FullBlendRoundsEveryColourAsThePerPixelForm)
+{
+    std::vector<float> values = {std::nanf(""), -std::nanf(""), HUGE_VALF, -HUGE_VALF, 3e38f, -3e38f, 1.0f,
+                                 std::nextafter(1.0f, 2.0f), -0.0f, 0.0f, 1e-45f, -1e-45f, 0.5f, 1.5f, 2.0f};
+    for (int k = -3; k <= 257; ++k) {
+        float x = static_cast<float>((k + 0.5) / 255.0);
+        for (int s = 0; s < 1000; ++s) x = std::nextafter(x, -HUGE_VALF);
+        for (int s = 0; s < 2000; ++s, x = std::nextafter(x, HUGE_VALF)) values.push_back(x);
+    }
+    std::vector<float> table(4 * 8, 0.0f);
+    for (Path path : availablePaths()) {
+        const HostPixelLookup lookup(table.data(), 0.0f, 1.0f, false, 2, 1.0f, path);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            // Three neighbouring values at once, one per component, in both red entries.
+            for (int c = 0; c < 3; ++c) table[c] = table[4 + c] = values[(i + c * 7) % values.size()];
+            const PF_Pixel in{A_u_char(i), A_u_char(i % 2 ? 255 : 0), 0, 0};
+            PF_Pixel want = in;
+            applyLutCPUTrilinear(&want, &want, table.data(), 0.0f, 1.0f, false, 2, 1.0f);
+            PF_Pixel got{};
+            lookup.apply(in, got);
+            ASSERT_TRUE(samePixel(got, want)) << pathName(path) << " path: " << std::hexfloat << table[0] << " "
+                                              << table[1] << " " << table[2] << " at red " << int(in.red)
+                                              << " gave " << describe(got) << ", want " << describe(want);
+        }
     }
 }
 
