@@ -26,18 +26,7 @@ uint16_t widen16(uint16_t v) {
 
 // The frame as R, G, B, A unsigned 16-bit values over the full range, bottom row first.
 std::vector<unsigned char> convert16(PF_LayerDef& world) {
-    const int width = world.width, height = world.height;
-    std::vector<uint16_t> values(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        uint16_t* row = values.data() + static_cast<size_t>(height - 1 - y) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            const PF_Pixel16* p = sampleIntegral16(world, x, y);
-            row[x * 4 + 0] = widen16(p->red);
-            row[x * 4 + 1] = widen16(p->green);
-            row[x * 4 + 2] = widen16(p->blue);
-            row[x * 4 + 3] = widen16(p->alpha);
-        }
-    }
+    const std::vector<uint16_t> values = rgbaBottomUp<uint16_t>(world, sampleIntegral16, widen16);
     std::vector<unsigned char> bytes(values.size() * sizeof(uint16_t));
     std::memcpy(bytes.data(), values.data(), bytes.size());
     return bytes;

@@ -42,19 +42,26 @@ inline PF_PixelFloat* sampleFloat(PF_LayerDef& world, int x, int y) {
                                             static_cast<std::ptrdiff_t>(y) * world.rowbytes + x * 16);
 }
 
-// An 8-bit world as R, G, B, A bytes, bottom row first, rows packed.
-inline std::vector<unsigned char> rgba8BottomUp(PF_LayerDef& world) {
+// A world's pixels as red, green, blue, alpha values of type Out, bottom row first, rows packed;
+// `convert` turns one channel value of the world's pixel type into an Out.
+template <typename Out, typename Pixel, typename Convert>
+std::vector<Out> rgbaBottomUp(PF_LayerDef& world, Pixel* (*sample)(PF_LayerDef&, int, int), Convert convert) {
     const int width = world.width, height = world.height;
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    std::vector<Out> values(static_cast<size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y) {
-        unsigned char* row = pixels.data() + static_cast<size_t>(height - 1 - y) * width * 4;
+        Out* row = values.data() + static_cast<size_t>(height - 1 - y) * width * 4;
         for (int x = 0; x < width; ++x) {
-            const PF_Pixel8* p = sampleIntegral8(world, x, y);
-            row[x * 4 + 0] = p->red;
-            row[x * 4 + 1] = p->green;
-            row[x * 4 + 2] = p->blue;
-            row[x * 4 + 3] = p->alpha;
+            const Pixel* p = sample(world, x, y);
+            row[x * 4 + 0] = convert(p->red);
+            row[x * 4 + 1] = convert(p->green);
+            row[x * 4 + 2] = convert(p->blue);
+            row[x * 4 + 3] = convert(p->alpha);
         }
     }
-    return pixels;
+    return values;
+}
+
+// An 8-bit world as R, G, B, A bytes, bottom row first, rows packed.
+inline std::vector<unsigned char> rgba8BottomUp(PF_LayerDef& world) {
+    return rgbaBottomUp<unsigned char>(world, sampleIntegral8, [](A_u_char v) { return v; });
 }

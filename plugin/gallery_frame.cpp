@@ -15,23 +15,6 @@ unsigned char toByte(float value, float white) {
     return static_cast<unsigned char>(scaled);
 }
 
-template <typename Pixel>
-std::vector<unsigned char> convertDeep(PF_LayerDef& world, Pixel* (*sample)(PF_LayerDef&, int, int), float white) {
-    const int width = world.width, height = world.height;
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        unsigned char* row = pixels.data() + static_cast<size_t>(height - 1 - y) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            const Pixel* p = sample(world, x, y);
-            row[x * 4 + 0] = toByte(static_cast<float>(p->red), white);
-            row[x * 4 + 1] = toByte(static_cast<float>(p->green), white);
-            row[x * 4 + 2] = toByte(static_cast<float>(p->blue), white);
-            row[x * 4 + 3] = toByte(static_cast<float>(p->alpha), white);
-        }
-    }
-    return pixels;
-}
-
 }  // namespace
 
 std::vector<unsigned char> frameForLutManager(const PF_LayerDef* source, PrPixelFormat format) {
@@ -39,8 +22,12 @@ std::vector<unsigned char> frameForLutManager(const PF_LayerDef* source, PrPixel
     PF_LayerDef world = *source;
     switch (frameDepth(format)) {
         case FrameDepth::Bits8: return rgba8BottomUp(world);
-        case FrameDepth::Bits16: return convertDeep(world, sampleIntegral16, static_cast<float>(PF_MAX_CHAN16));
-        case FrameDepth::Float: return convertDeep(world, sampleFloat, 1.0f);
+        case FrameDepth::Bits16:
+            return rgbaBottomUp<unsigned char>(world, sampleIntegral16, [](uint16_t v) {
+                return toByte(static_cast<float>(v), static_cast<float>(PF_MAX_CHAN16));
+            });
+        case FrameDepth::Float:
+            return rgbaBottomUp<unsigned char>(world, sampleFloat, [](float v) { return toByte(v, 1.0f); });
         default: return {};
     }
 }
