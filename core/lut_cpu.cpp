@@ -12,14 +12,6 @@ using namespace lutcpu;
 
 namespace {
 
-inline void writeEntry(const ColorLut& c, float* dst, unsigned channels)
-{
-    dst[0] = c.red;
-    dst[1] = c.green;
-    dst[2] = c.blue;
-    if (channels == 4) dst[3] = 1.0f;
-}
-
 #if defined(__x86_64__)
 inline void writeEntry(__m128 c, float* dst, unsigned channels)
 {
@@ -39,6 +31,14 @@ inline void writeEntry(__m128 c, float* dst, unsigned channels)
     return interpolateSse2(table, r, g, b);
 }
 #else
+inline void writeEntry(const ColorLut& c, float* dst, unsigned channels)
+{
+    dst[0] = c.red;
+    dst[1] = c.green;
+    dst[2] = c.blue;
+    if (channels == 4) dst[3] = 1.0f;
+}
+
 [[gnu::always_inline]] inline ColorLut lookUp(const float* table, const AxisSample& r, const AxisSample& g,
                                               const AxisSample& b)
 {
