@@ -171,8 +171,8 @@ ALWAYS_INLINE uint16 gradeSixteen(const uint16 words, __global const float* lut,
     const float16 blue = w0 * GATHER(c0, 2) + w1 * GATHER(c1, 2) + w2 * GATHER(c2, 2) + low * GATHER(c3, 2);
 
     const float keep = 1.0f - blend;
-    return (uint16)(255u << CHANNEL_SHIFT(0)) | toChannels8(red * blend + rc * keep, 1) | toChannels8(green * blend + gc * keep, 2) |
-           toChannels8(blue * blend + bc * keep, 3);
+    return (uint16)(255u << CHANNEL_SHIFT(0)) | toChannels8(red * blend + rc * keep, 1) |
+           toChannels8(green * blend + gc * keep, 2) | toChannels8(blue * blend + bc * keep, 3);
 }
 
 // Work item x of row y colours pixels 16 x .. 16 x + 15 of the row's rowBytes / 4 (a padded row's

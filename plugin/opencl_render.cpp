@@ -98,30 +98,32 @@ cl_int launch(cl::CommandQueue& queue, cl::Kernel& kernel, const char* kernelNam
 constexpr std::size_t kCopyPieces = 8;
 constexpr std::size_t kSmallestPiece = std::size_t(1) << 20;
 
-std::size_t pieceCount(std::size_t size) {
-    return std::clamp<std::size_t>(size / kSmallestPiece, 1, kCopyPieces);
+// Calls copy(begin, length) for each piece of size bytes.
+template <typename Copy>
+void inPieces(std::size_t size, Copy copy) {
+    const std::size_t pieces = std::clamp<std::size_t>(size / kSmallestPiece, 1, kCopyPieces);
+    for (std::size_t i = 0; i < pieces; ++i) {
+        const std::size_t begin = size * i / pieces, end = size * (i + 1) / pieces;
+        copy(begin, end - begin);
+    }
 }
 
 void writeInPieces(cl::CommandQueue& queue, cl::Buffer& buffer, std::size_t size, const char* from,
                    std::vector<cl::Event>& events) {
-    const std::size_t pieces = pieceCount(size);
-    for (std::size_t i = 0; i < pieces; ++i) {
-        const std::size_t begin = size * i / pieces, end = size * (i + 1) / pieces;
+    inPieces(size, [&](std::size_t begin, std::size_t length) {
         events.emplace_back();
-        queue.enqueueWriteBuffer(buffer, CL_FALSE, begin, end - begin, from + begin, nullptr, &events.back());
-    }
+        queue.enqueueWriteBuffer(buffer, CL_FALSE, begin, length, from + begin, nullptr, &events.back());
+    });
 }
 
 // Reads size bytes of buffer into `to` once `after` has run, and waits for them.
 void readInPieces(cl::CommandQueue& queue, cl::Buffer& buffer, std::size_t size, char* to, const cl::Event& after) {
     const std::vector<cl::Event> waitFor{after};
     std::vector<cl::Event> reads;
-    const std::size_t pieces = pieceCount(size);
-    for (std::size_t i = 0; i < pieces; ++i) {
-        const std::size_t begin = size * i / pieces, end = size * (i + 1) / pieces;
+    inPieces(size, [&](std::size_t begin, std::size_t length) {
         reads.emplace_back();
-        queue.enqueueReadBuffer(buffer, CL_FALSE, begin, end - begin, to + begin, &waitFor, &reads.back());
-    }
+        queue.enqueueReadBuffer(buffer, CL_FALSE, begin, length, to + begin, &waitFor, &reads.back());
+    });
     cl::Event::waitForEvents(reads);
 }
 
