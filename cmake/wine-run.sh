@@ -5,6 +5,6 @@ set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the Wine prefix (cmake/wine-prefix.sh makes it)}"
 export WINEPREFIX
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 export WINESERVER=/usr/lib/wine/wineserver
 exec /usr/lib/wine/wine64 "$@"
