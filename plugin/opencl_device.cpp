@@ -11,6 +11,7 @@ class InstalledRuntime : public OpenCLRuntime {
 public:
     std::size_t platformCount() override {
         platforms.clear();
+        if (!openCLLibraryPresent()) return 0;  // every frame then fails as without a device
         // The ICD loader reports "no platform" as an error; it means the same as an empty list.
         try {
             cl::Platform::get(&platforms);

@@ -23,8 +23,14 @@ public:
     virtual std::string kernelSource() = 0;
 };
 
-// The runtime installed on this machine (through the ICD loader), with the three LUT kernels.
+// The runtime installed on this machine (through the ICD loader), with the three LUT kernels. It
+// lists no platform when the OpenCL library cannot be called.
 OpenCLRuntime& installedOpenCLRuntime();
+
+// Whether the OpenCL library can be called: where the module links it, whenever the module loaded;
+// the Windows DLL binds the system's OpenCL.dll at its first call and checks here first that it
+// loads and has every function the render path calls.
+bool openCLLibraryPresent();
 
 struct DeviceChoice {
     cl::Device device;

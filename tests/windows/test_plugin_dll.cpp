@@ -1,6 +1,6 @@
 // The plug-in DLL end to end: its PiPL resource, and fxhost.exe loading it with LoadLibrary and
-// driving it under Wine (a LUT file, the GPU choice without OpenCL, a saved project, and "Open
-// Kolvane" with the stand-in application over the named records).
+// driving it under Wine (a LUT file on the CPU and on the GPU through the system's OpenCL.dll, a
+// saved project, and "Open Kolvane" with the stand-in application over the named records).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,42 +15,9 @@
 
 namespace {
 
-std::string buildFolder() {
-    const std::string bin = wintest::programFolder();
-    return bin.substr(0, bin.find_last_of("\\/"));
-}
-std::string pluginPath() { return buildFolder() + "\\lib\\KolvanePlugin.dll"; }
-std::string fxhostPath() { return wintest::programFolder() + "\\fxhost.exe"; }
-
-struct FxhostRun {
-    DWORD exitCode = 999;
-    std::string output;  // standard output and error together
-};
-
-// Runs fxhost.exe with arguments, its output into a file of folder.
-FxhostRun runFxhost(const wintest::ScratchFolder& folder, const std::string& arguments) {
-    const std::string log = folder / "fxhost.log";
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE file = CreateFileW(utf8ToWide(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = file;
-    startup.hStdError = file;
-    PROCESS_INFORMATION info{};
-    std::wstring commandLine = utf8ToWide("\"" + fxhostPath() + "\" " + arguments);
-    FxhostRun run;
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
-        WaitForSingleObject(info.hProcess, 120000);
-        GetExitCodeProcess(info.hProcess, &run.exitCode);
-        CloseHandle(info.hProcess);
-        CloseHandle(info.hThread);
-    }
-    CloseHandle(file);
-    run.output = wintest::readFile(log);
-    return run;
-}
+using wintest::FxhostRun;
+using wintest::pluginPath;
+using wintest::runFxhost;
 
 constexpr int kWidth = 48, kHeight = 20;
 
@@ -75,13 +42,16 @@ std::string pamPixels(const std::string& path) {
 const char* const kInvertRedCube =
     "TITLE \"invert red\"\r\nLUT_3D_SIZE 2\r\n1 0 0\r\n0 0 0\r\n1 1 0\r\n0 1 0\r\n1 0 1\r\n0 0 1\r\n1 1 1\r\n0 1 1\r\n";
 
-// Every pixel has red inverted (within one step of rounding) and green, blue and alpha kept.
-void expectRedInverted(const std::string& in, const std::string& out) {
+// Every pixel has red inverted and green, blue and alpha kept, each within one step of rounding
+// (the CPU path keeps green, blue and alpha exactly).
+void expectRedInverted(const std::string& in, const std::string& out, int keptStep = 0) {
     ASSERT_EQ(out.size(), in.size());
     for (size_t i = 0; i < in.size(); i += 4) {
         const int r = static_cast<unsigned char>(in[i]);
         EXPECT_LE(std::abs(static_cast<unsigned char>(out[i]) - (255 - r)), 1) << "pixel " << i / 4;
-        EXPECT_EQ(out.substr(i + 1, 3), in.substr(i + 1, 3)) << "pixel " << i / 4;
+        for (size_t c = i + 1; c < i + 4; ++c)
+            EXPECT_LE(std::abs(static_cast<unsigned char>(out[c]) - static_cast<unsigned char>(in[c])), keptStep)
+                << "pixel " << i / 4;
     }
 }
 
@@ -129,10 +99,10 @@ TEST_F(Fxhost, WithoutALutTheFrameIsCopiedThrough) {
     EXPECT_EQ(pamPixels(out), pamPixels(frame));
 }
 
-TEST_F(Fxhost, GpuRenderBehavesAsWithoutAnOpenCLDevice) {
+TEST_F(Fxhost, RendersALutFileOnTheGpu) {
     const FxhostRun run = runFxhost(folder, "render --in \"" + frame + "\" --lut \"" + lut + "\" --render gpu --out \"" + out + "\"");
-    EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_NE(run.output.find("KVN OFX GPU Render Error! OpenCL Error:-1"), std::string::npos) << run.output;
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    expectRedInverted(pamPixels(frame), pamPixels(out), 1);  // the kernels truncate
 }
 
 TEST_F(Fxhost, SavedProjectRestoresTheLut) {

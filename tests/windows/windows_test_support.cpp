@@ -147,4 +147,33 @@ std::string programFolder() {
     return wideToUtf8(path.substr(0, path.find_last_of(L"\\/")));
 }
 
+std::string pluginPath() {
+    const std::string bin = programFolder();
+    return bin.substr(0, bin.find_last_of("\\/")) + "\\lib\\KolvanePlugin.dll";
+}
+
+FxhostRun runFxhost(const ScratchFolder& folder, const std::string& arguments) {
+    const std::string log = folder / "fxhost.log";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE file = CreateFileW(utf8ToWide(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = file;
+    startup.hStdError = file;
+    PROCESS_INFORMATION info{};
+    std::wstring commandLine = utf8ToWide("\"" + programFolder() + "\\fxhost.exe\" " + arguments);
+    FxhostRun run;
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+        WaitForSingleObject(info.hProcess, 120000);
+        GetExitCodeProcess(info.hProcess, &run.exitCode);
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+    }
+    CloseHandle(file);
+    run.output = readFile(log);
+    return run;
+}
+
 }  // namespace wintest

@@ -81,4 +81,15 @@ HANDLE startProcess(const std::string& program, const std::string& arguments);
 // The folder of this test program (where its helper programs are built).
 std::string programFolder();
 
+// The plug-in DLL of this build.
+std::string pluginPath();
+
+struct FxhostRun {
+    DWORD exitCode = 999;
+    std::string output;  // standard output and error together
+};
+
+// Runs this build's fxhost.exe with arguments, its output into a file of folder.
+FxhostRun runFxhost(const ScratchFolder& folder, const std::string& arguments);
+
 }  // namespace wintest
