@@ -12,7 +12,6 @@
 
 #include "bridge/preferences.h"
 #include "core/path_utils.h"
-#include "gallery/folder_listing.h"
 #include "gallery/lut_gallery.h"
 #include "gallery/thumbnails.h"
 #include "gallery/toolkit/button.h"
@@ -27,6 +26,7 @@
 #include "gallery/toolkit/widget.h"
 #include "gallery/toolkit/window.h"
 #include "online/online_api.h"
+#include "platform/lut_folders.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ void LutGallery::choseFolder() {
 
         const std::string folder = location[0];
         const std::string separator = location[2];
-        std::vector<std::string> names;
+        std::vector<LutFolderEntry> listed;
         nlohmann::json reply;
         size_t n = 0;
         if (onlineMode) {
@@ -140,8 +140,8 @@ void LutGallery::choseFolder() {
             reply = api->lutBrowse(folder.c_str());
             n = reply.is_array() ? reply.size() : 0;
         } else {
-            names = findFiltersAndFolders(folder);
-            n = names.size();
+            listed = findFiltersAndFolders(folder);
+            n = listed.size();
         }
 
         const int pixelCount = thumbWidth * thumbHeight;
@@ -168,9 +168,10 @@ void LutGallery::choseFolder() {
                     entry.iconPicture = iconTile(icon.memory, icon.size, thumbWidth, thumbHeight, folderTile);
                 }
             } else {
-                entry.listedName = names[i];
-                entry.key = folder + separator + names[i];
-                entry.mode = ends_with(entry.key, ".cube") ? kModeCube : ends_with(entry.key, ".3dl") ? kMode3dl : kModeFolder;
+                entry.listedName = listed[i].name;
+                entry.key = folder + separator + listed[i].name;
+                // The listing says what the entry is: a folder named like a LUT stays a folder.
+                entry.mode = listed[i].isFolder ? kModeFolder : ends_with(entry.key, ".3dl") ? kMode3dl : kModeCube;
             }
             if (entry.mode == kModeCube || entry.mode == kMode3dl) {
                 std::string scratch;
