@@ -49,6 +49,21 @@ struct Entry {
     std::vector<unsigned char> iconPicture;  // online folder and link tiles
 };
 
+// Input that waited while a folder loaded was aimed at the loading view: it is dropped when the
+// rebuild ends, however it ends, so no click lands on tiles the user has not seen.
+class DropWaitingInput {
+public:
+    explicit DropWaitingInput(nanogui::Screen* const& screen) : mScreen(screen) {}
+    ~DropWaitingInput() {
+        if (auto* screen = dynamic_cast<toolkit::Screen*>(mScreen)) screen->dropPendingInput();
+    }
+    DropWaitingInput(const DropWaitingInput&) = delete;
+    DropWaitingInput& operator=(const DropWaitingInput&) = delete;
+
+private:
+    nanogui::Screen* const& mScreen;  // the session's field, read when the rebuild ends
+};
+
 void removeAllButToolbar(nanogui::Widget* window) {
     toolkit::removeChildrenFrom(*window, 1);
 }
@@ -121,6 +136,7 @@ void LutGallery::choseFolder() {
         if (thumbnailBytes.empty() && thumbnailFloats.empty()) return;
         selection.clear();
         setToolbarEnable(false);
+        const DropWaitingInput dropWaitingInput(screen);
         loading();
 
         const std::string folder = location[0];
