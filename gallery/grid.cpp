@@ -85,7 +85,8 @@ GLuint makeTexture(int width, int height, GLint format, GLenum type, const void*
 }
 
 // Caption and folder name of an online key: split at its first ':'; a folder's caption loses its
-// last character (the listing names folders with a trailing '/').
+// last character (the listing names folders with a trailing '/'). A folder without a name before
+// the ':' has nothing to drop: its caption is the whole key.
 void onlineCaption(const std::string& key, int mode, char separator, std::string* caption, std::string* folderName) {
     const size_t colon = key.find(':');
     if (colon == std::string::npos) {
@@ -93,7 +94,10 @@ void onlineCaption(const std::string& key, int mode, char separator, std::string
         return;
     }
     *caption = key.substr(0, colon);
-    if (mode == kModeFolder && !caption->empty()) caption->pop_back();
+    if (mode == kModeFolder) {
+        if (caption->empty()) *caption = key;
+        else caption->pop_back();
+    }
     const std::string rest = key.substr(colon + 1);
     const size_t last = rest.rfind(separator);
     *folderName = last == std::string::npos ? rest : rest.substr(last + 1);

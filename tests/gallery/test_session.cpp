@@ -557,6 +557,17 @@ TEST_F(OnlineSession, RootGridKeysModesCaptionsAndPictures) {
     }
 }
 
+// A folder entry with an empty name has no last character to drop: its caption is its whole key.
+TEST_F(OnlineSession, FolderWithoutANameIsCaptionedByItsWholeKey) {
+    open("Nameless/x");
+    EXPECT_EQ(gallery_->getLocation()[0], "Nameless");
+    const std::vector<Tile> tiles = tilesOf(*gallery_);
+    ASSERT_EQ(tiles.size(), 1u);
+    EXPECT_EQ(tiles[0].view->getPath(), ":Film");
+    EXPECT_EQ(tiles[0].view->getMode(), 2);
+    EXPECT_EQ(tiles[0].caption, ":Film");
+}
+
 TEST_F(OnlineSession, OnlineTitlePicksItsTileAndClosingDeliversThePickedLut) {
     open("My Looks/Warm");
     EXPECT_TRUE(gallery_->isOnlineMode());
