@@ -18,26 +18,20 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/gallery/window_from_outside.h"
+
 namespace {
 
 using namespace std::chrono_literals;
-
-// The output of a shell command line, trailing newline dropped.
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        ::pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-}
+using guitest::clickTile;
+using guitest::Rgb;
+using guitest::run;
+using guitest::tileCentre;
+using guitest::tileDrawn;
 
 enum class Look { Identity, Invert, Red };
 
@@ -63,8 +57,6 @@ Image readPng(const std::string& path) {
     lodepng::decode(image.rgba, image.width, image.height, path);
     return image;
 }
-
-using Rgb = std::array<int, 3>;
 
 bool endsWith(const std::string& name, const std::string& ending) {
     return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
@@ -151,26 +143,6 @@ protected:
         return "";
     }
 
-    Rgb pixel(const std::string& window, int x, int y) {
-        std::istringstream in(run(std::string("'") + WINDOW_PROBE_PATH + "' pixel " + window + " " +
-                                  std::to_string(x) + " " + std::to_string(y)));
-        Rgb rgb{-1, -1, -1};
-        in >> rgb[0] >> rgb[1] >> rgb[2];
-        return rgb;
-    }
-
-    // The middle of tile index in a 1000 x 700 window: tiles of a 640 x 360 frame are 318 x 179
-    // with their caption below, three to a row, under the toolbar.
-    static std::array<int, 2> tileCentre(int index) {
-        return {12 + 159 + (index % 3) * 327, 66 + 90 + (index / 3) * 199};
-    }
-
-    // Whether tile index shows a picture: its middle differs from the empty window below the grid.
-    bool tileDrawn(const std::string& window, int index) {
-        const auto [x, y] = tileCentre(index);
-        return pixel(window, x, y) != pixel(window, 995, 690);
-    }
-
     static bool waitFor(const std::function<bool()>& condition, int tenths = 600) {
         for (int i = 0; i < tenths; ++i) {
             if (condition()) return true;
@@ -179,20 +151,17 @@ protected:
         return false;
     }
 
-    // Waits for the grid's first tile, then a little longer: the window drops input that waited
-    // while it loaded just after it draws the grid.
+    // Waits for the grid's first tile to be drawn.
     bool waitForGrid(const std::string& window) {
-        const bool drawn = waitFor([&] { return tileDrawn(window, 0); });
-        std::this_thread::sleep_for(300ms);
-        return drawn;
+        return waitFor([&] { return tileDrawn(window, 0); });
     }
 
-    // Clicks (count times, delayMs apart) in the middle of tile index. The window takes its events
-    // once per drawn frame, and the tile times a double-click when it handles the release.
-    void clickTile(const std::string& window, int index, int count, int delayMs = 400) {
-        const auto [x, y] = tileCentre(index);
-        run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-            " click --repeat " + std::to_string(count) + " --delay " + std::to_string(delayMs) + " 1");
+    // Waits until the current LUT's tile (made picked) is framed, then clicks it until a click
+    // lands and unpicks it: from then on the window takes clicks.
+    bool waitUntilClicksLand(const std::string& window) {
+        const int current = tileOf("a_identity.cube");
+        return waitFor([&] { return guitest::tileFramedWhite(window, current); }) &&
+               guitest::clickUntilFramed(window, current, false);
     }
 
     bool fxhostRuns() {
@@ -249,6 +218,7 @@ TEST_F(FxhostWindow, DoubleClickOnAnotherTileAppliesItsLut) {
     const std::string window = findWindow();
     ASSERT_FALSE(window.empty()) << "the LUT Manager window did not show: " << log();
     ASSERT_TRUE(waitForGrid(window));
+    ASSERT_TRUE(waitUntilClicksLand(window));
     clickTile(window, tileOf("b_invert.cube"), 2);
     ASSERT_EQ(waitFxhost(), 0) << "fxhost did not finish after the double-click";
     expectFrameThrough(Look::Invert);
@@ -259,6 +229,7 @@ TEST_F(FxhostWindow, TilePickedWhenTheWindowIsClosedIsApplied) {
     const std::string window = findWindow();
     ASSERT_FALSE(window.empty()) << "the LUT Manager window did not show: " << log();
     ASSERT_TRUE(waitForGrid(window));
+    ASSERT_TRUE(waitUntilClicksLand(window));
     clickTile(window, tileOf("b_invert.cube"), 1);
     std::this_thread::sleep_for(1000ms);  // no double-click: the window must stay open
     ASSERT_TRUE(fxhostRuns()) << "one click closed the window";
@@ -288,7 +259,8 @@ TEST_F(FxhostWindow, ClickWhileTheFolderLoadsChangesNothing) {
     clickTile(window, b, 1);
     ::kill(pid_, SIGCONT);
     ASSERT_TRUE(waitForGrid(window));
-    std::this_thread::sleep_for(1000ms);  // turns enough for a waiting click to land
+    // Once the window takes clicks, a click that waited has had its turn: nothing may be picked.
+    ASSERT_TRUE(waitUntilClicksLand(window)) << "the click that waited picked a tile";
     ASSERT_TRUE(fxhostRuns());
     closeWindow(window);
     ASSERT_EQ(waitFxhost(), 0) << "fxhost did not finish after the window was closed";
@@ -303,6 +275,7 @@ TEST_F(FxhostWindow, ClicksOnTwoTilesAreNotADoubleClick) {
     const std::string window = findWindow();
     ASSERT_FALSE(window.empty()) << "the LUT Manager window did not show: " << log();
     ASSERT_TRUE(waitForGrid(window));
+    ASSERT_TRUE(waitUntilClicksLand(window));
     const auto c = tileCentre(tileOf("c_red.cube")), b = tileCentre(tileOf("b_invert.cube"));
     run("xdotool mousemove --window " + window + " " + std::to_string(c[0]) + " " + std::to_string(c[1]) +
         " click 1 sleep 0.3 mousemove --window " + window + " " + std::to_string(b[0]) + " " +
@@ -334,12 +307,13 @@ TEST_P(FxhostFolderDoubleClick, PicksNothingInTheFolderItOpens) {
     const std::string window = findWindow();
     ASSERT_FALSE(window.empty()) << "the LUT Manager window did not show: " << log();
     ASSERT_TRUE(waitForGrid(window));
+    ASSERT_TRUE(waitUntilClicksLand(window));
     ASSERT_EQ(tileOf("sub"), 0);
 
     clickTile(window, 0, 2, GetParam().delayMs);
     // The new folder's grid: all its tiles are red.
     const auto [x, y] = tileCentre(0);
-    ASSERT_TRUE(waitFor([&] { return pixel(window, x, y) == Rgb{255, 0, 0}; })) << "the folder was not entered";
+    ASSERT_TRUE(waitFor([&] { return guitest::windowPixel(window, x, y) == Rgb{255, 0, 0}; })) << "the folder was not entered";
     std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(fxhostRuns());
     closeWindow(window);

@@ -6,57 +6,38 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "plugin/params.h"
+#include "tests/gallery/window_from_outside.h"
 #include "tests/online/library_service.h"
 #include "tests/plugin/plugin_support.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using guitest::run;
+using guitest::tileDrawn;
 using standin::Host;
 using standin::World;
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        ::pclose(pipe);
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
-
-// Tile index of a grid made from a 640 x 360 frame in the 1000 x 700 window, three to a row.
-int tileX(int index) { return 12 + 159 + (index % 3) * 327; }
-int tileY(int index) { return 66 + 90 + (index / 3) * 199; }
-
-std::string pixel(const std::string& window, int x, int y) {
-    return run(std::string("'") + WINDOW_PROBE_PATH + "' pixel " + window + " " + std::to_string(x) + " " +
-               std::to_string(y));
-}
-
-// The person at the window: waits for the grid (the tile's picture drawn: it differs from the
-// empty window below the grid), then double-clicks the tile.
-void doubleClickWhenShown(int tile) {
+// The person at the window: once it takes clicks (a click on the spare tile frames it), double-
+// clicks the tile.
+void doubleClickWhenShown(int tile, int spare) {
     std::string window;
     for (int i = 0; i < 600 && window.empty(); ++i) {
         window = run("xdotool search --onlyvisible --name '^LUT Manager$' 2>/dev/null | head -1");
         if (window.empty()) std::this_thread::sleep_for(100ms);
     }
     if (window.empty()) return;  // the press then returns without a pick, and the test says so
-    for (int i = 0; i < 600 && pixel(window, tileX(tile), tileY(tile)) == pixel(window, 995, 690); ++i)
-        std::this_thread::sleep_for(100ms);
-    std::this_thread::sleep_for(300ms);  // input that waited while the folder loaded is dropped then
-    run("xdotool mousemove --window " + window + " " + std::to_string(tileX(tile)) + " " +
-        std::to_string(tileY(tile)) + " click --repeat 2 --delay 300 1");
+    for (int i = 0; i < 600 && !tileDrawn(window, spare); ++i) std::this_thread::sleep_for(100ms);
+    if (guitest::clickUntilFramed(window, spare, true))
+        guitest::clickTile(window, tile, 2, 300);
+    else
+        run(std::string("'") + WM_CLOSE_PATH + "' " + window);  // no pick: the press returns
 }
 
 class LutManagerPick : public ::testing::Test {
@@ -83,10 +64,11 @@ protected:
         return host;
     }
 
-    // Presses "Open LUT Manager" while a person double-clicks tile; the update slider's step.
-    static int pressAndPick(Host& host, int tile) {
+    // Presses "Open LUT Manager" while a person double-clicks tile (after a click on spare); the
+    // update slider's step.
+    static int pressAndPick(Host& host, int tile, int spare) {
         const A_long before = host.value(kParamUpdate);
-        std::thread person(doubleClickWhenShown, tile);
+        std::thread person(doubleClickWhenShown, tile, spare);
         EXPECT_EQ(host.pressButton("Open LUT Manager"), PF_Err_NONE);
         person.join();
         return static_cast<int>((host.value(kParamUpdate) - before + 100) % 100);
@@ -124,16 +106,17 @@ TEST_F(LutManagerPick, ALocalPickIsAppliedWithOneUpdateStep) {
     ::mkdir(folder.c_str(), 0700);
     const std::string current = plugintest::writeCube("pick/current.cube", 3, plugintest::identity);
     const std::string other = plugintest::writeCube("pick/other.cube", 5, halve);
+    plugintest::writeCube("pick/spare.cube", 3, halve);
     auto host = renderedHost(current);
-    EXPECT_EQ(pressAndPick(*host, tileOf(folder, "other.cube")), 1);
+    EXPECT_EQ(pressAndPick(*host, tileOf(folder, "other.cube"), tileOf(folder, "spare.cube")), 1);
     EXPECT_EQ(lutName(*host), other);
     EXPECT_EQ(plugintest::record(*host)->lut.getDimSize(), 5);
 }
 
-// The library's root: a folder, a link, then "Root One" (id 1) as the third tile.
+// The library's root: a folder, a link, "Root One" (id 1), a folder, then "Root Two" (id 2).
 TEST_F(LutManagerPick, AnOnlinePickIsAppliedWithOneUpdateStep) {
     auto host = renderedHost("");
-    EXPECT_EQ(pressAndPick(*host, 2), 1);
+    EXPECT_EQ(pressAndPick(*host, 2, 4), 1);
     EXPECT_EQ(lutName(*host), "Root One");
     EXPECT_EQ(plugintest::record(*host)->lut.getDimSize(), 2);
 }
