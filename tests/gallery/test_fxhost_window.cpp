@@ -312,8 +312,9 @@ TEST_P(FxhostFolderDoubleClick, PicksNothingInTheFolderItOpens) {
 
     clickTile(window, 0, 2, GetParam().delayMs);
     // The new folder's grid: all its tiles are red.
-    const auto [x, y] = tileCentre(0);
-    ASSERT_TRUE(waitFor([&] { return guitest::windowPixel(window, x, y) == Rgb{255, 0, 0}; })) << "the folder was not entered";
+    const std::array<int, 2> first = tileCentre(0);
+    ASSERT_TRUE(waitFor([&] { return guitest::windowPixel(window, first[0], first[1]) == Rgb{255, 0, 0}; }))
+        << "the folder was not entered";
     std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(fxhostRuns());
     closeWindow(window);
