@@ -12,7 +12,6 @@
 
 #include "bridge/preferences.h"
 #include "core/path_utils.h"
-#include "gallery/folder_listing.h"
 #include "gallery/lut_gallery.h"
 #include "gallery/thumbnails.h"
 #include "gallery/toolkit/button.h"
@@ -27,6 +26,7 @@
 #include "gallery/toolkit/widget.h"
 #include "gallery/toolkit/window.h"
 #include "online/online_api.h"
+#include "platform/lut_folders.h"
 
 namespace {
 
@@ -47,6 +47,21 @@ struct Entry {
     std::vector<float> lutPicture;           // LUT tiles
     std::future<std::vector<float>> pending;  // the LUT tile's lookup, on a worker thread
     std::vector<unsigned char> iconPicture;  // online folder and link tiles
+};
+
+// Input that waited while a folder loaded was aimed at the loading view: it is dropped when the
+// rebuild ends, however it ends, so no click lands on tiles the user has not seen.
+class DropWaitingInput {
+public:
+    explicit DropWaitingInput(nanogui::Screen* const& screen) : mScreen(screen) {}
+    ~DropWaitingInput() {
+        if (auto* screen = dynamic_cast<toolkit::Screen*>(mScreen)) screen->dropPendingInput();
+    }
+    DropWaitingInput(const DropWaitingInput&) = delete;
+    DropWaitingInput& operator=(const DropWaitingInput&) = delete;
+
+private:
+    nanogui::Screen* const& mScreen;  // the session's field, read when the rebuild ends
 };
 
 void removeAllButToolbar(nanogui::Widget* window) {
@@ -70,7 +85,8 @@ GLuint makeTexture(int width, int height, GLint format, GLenum type, const void*
 }
 
 // Caption and folder name of an online key: split at its first ':'; a folder's caption loses its
-// last character (the listing names folders with a trailing '/').
+// last character (the listing names folders with a trailing '/'). A folder without a name before
+// the ':' has nothing to drop: its caption is the whole key.
 void onlineCaption(const std::string& key, int mode, char separator, std::string* caption, std::string* folderName) {
     const size_t colon = key.find(':');
     if (colon == std::string::npos) {
@@ -78,7 +94,10 @@ void onlineCaption(const std::string& key, int mode, char separator, std::string
         return;
     }
     *caption = key.substr(0, colon);
-    if (mode == kModeFolder && !caption->empty()) caption->pop_back();
+    if (mode == kModeFolder) {
+        if (caption->empty()) *caption = key;
+        else caption->pop_back();
+    }
     const std::string rest = key.substr(colon + 1);
     const size_t last = rest.rfind(separator);
     *folderName = last == std::string::npos ? rest : rest.substr(last + 1);
@@ -121,11 +140,12 @@ void LutGallery::choseFolder() {
         if (thumbnailBytes.empty() && thumbnailFloats.empty()) return;
         selection.clear();
         setToolbarEnable(false);
+        const DropWaitingInput dropWaitingInput(screen);
         loading();
 
         const std::string folder = location[0];
         const std::string separator = location[2];
-        std::vector<std::string> names;
+        std::vector<LutFolderEntry> listed;
         nlohmann::json reply;
         size_t n = 0;
         if (onlineMode) {
@@ -140,8 +160,8 @@ void LutGallery::choseFolder() {
             reply = api->lutBrowse(folder.c_str());
             n = reply.is_array() ? reply.size() : 0;
         } else {
-            names = findFiltersAndFolders(folder);
-            n = names.size();
+            listed = findFiltersAndFolders(folder);
+            n = listed.size();
         }
 
         const int pixelCount = thumbWidth * thumbHeight;
@@ -168,9 +188,10 @@ void LutGallery::choseFolder() {
                     entry.iconPicture = iconTile(icon.memory, icon.size, thumbWidth, thumbHeight, folderTile);
                 }
             } else {
-                entry.listedName = names[i];
-                entry.key = folder + separator + names[i];
-                entry.mode = ends_with(entry.key, ".cube") ? kModeCube : ends_with(entry.key, ".3dl") ? kMode3dl : kModeFolder;
+                entry.listedName = listed[i].name;
+                entry.key = folder + separator + listed[i].name;
+                // The listing says what the entry is: a folder named like a LUT stays a folder.
+                entry.mode = listed[i].isFolder ? kModeFolder : ends_with(entry.key, ".3dl") ? kMode3dl : kModeCube;
             }
             if (entry.mode == kModeCube || entry.mode == kMode3dl) {
                 std::string scratch;

@@ -44,7 +44,7 @@ LutGallery::LutGallery(FileCallback fileCallback, OnlineCallback onlineCallback)
       fileCallback(std::move(fileCallback)),
       onlineCallback(std::move(onlineCallback)) {}
 
-LutGallery::~LutGallery() = default;
+LutGallery::~LutGallery() { closeWindow(); }
 
 void LutGallery::updateImage(const void* pixels, int width, int height, int channels, int depth) {
     if (!pixels || width <= 0 || height <= 0 || channels < 3 || channels > 4) return;
@@ -98,8 +98,7 @@ bool LutGallery::open(const std::string& path) {
     startPath = path;
     running = true;
     ready = false;
-    nanogui::init();
-    toolkitUp = true;
+    toolkitSession.emplace();
     callback("LUTManager: Creating LUT Manager screen");
     try {
         screen = new toolkit::Screen(nanogui::Vector2i(kScreenWidth, kScreenHeight), "LUT Manager", true, false, 8, 8,
@@ -143,8 +142,7 @@ void LutGallery::finish() {
 
 void LutGallery::closeWindow() {
     releaseScreen();
-    if (toolkitUp) nanogui::shutdown();
-    toolkitUp = false;
+    toolkitSession.reset();
 }
 
 void LutGallery::buildToolbar() {

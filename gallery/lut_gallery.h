@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/lut.h"
+#include "gallery/toolkit/init_guard.h"
 
 class OnlineAPI;
 namespace nanogui {
@@ -28,7 +30,8 @@ public:
     using OnlineCallback = std::function<void(Lut, std::string, std::vector<unsigned char>)>;
 
     LutGallery(FileCallback fileCallback, OnlineCallback onlineCallback);
-    // The owner stops a running window first; the object never touches the toolkit here.
+    // The owner stops a running window first. An object whose window was opened and never closed
+    // (a session abandoned half way) closes it and shuts the toolkit down.
     ~LutGallery();
     LutGallery(const LutGallery&) = delete;
     LutGallery& operator=(const LutGallery&) = delete;
@@ -135,7 +138,7 @@ private:
     std::vector<unsigned char> thumbnailBytes;
     std::vector<float> thumbnailFloats;
     bool running = false;
-    bool toolkitUp = false;  // nanogui::init done and not yet shut down
+    std::optional<toolkit::InitGuard> toolkitSession;  // from open until the window is closed
     bool ready = true;
     std::vector<unsigned char> folderTile;  // thumbWidth x thumbHeight RGBA, the folder icon centred
 };

@@ -1,6 +1,6 @@
 #pragma once
 // A push button with a second callback for a click released while Shift is held (the favourite
-// button: a Shift-click forgets the favourite folder). The button tracks Shift from the key events
+// button: a Shift-click stores the shown folder as the favourite). The button tracks Shift from the key events
 // that reach it, and a click never moves the keyboard focus.
 #include <functional>
 

@@ -1,13 +1,12 @@
 #pragma once
-// The toolkit's init and shutdown for one session: shutdown runs even when the session throws.
-#include <nanogui/common.h>
-
+// The toolkit's init and shutdown for one opening of the window: shutdown runs however the
+// opening ends, a throw included.
 namespace toolkit {
 
 class InitGuard {
 public:
-    InitGuard() { nanogui::init(); }
-    ~InitGuard() { nanogui::shutdown(); }
+    InitGuard();  // throws when the toolkit cannot start
+    ~InitGuard();
     InitGuard(const InitGuard&) = delete;
     InitGuard& operator=(const InitGuard&) = delete;
 };

@@ -115,12 +115,21 @@ void LutImageView::updateImageParameters() {
     mImageSize = Vector2i(width, height);
 }
 
-bool LutImageView::mouseButtonEvent(const Vector2i&, int button, bool down, int) {
+bool LutImageView::mouseButtonEvent(const Vector2i& p, int button, bool down, int) {
     if (button != GLFW_MOUSE_BUTTON_1 || !mCallback || down)
         return false;
     // The action may rebuild the grid and destroy this tile: it runs last, from a copy.
     const std::function<void()> action = mCallback;
-    if (mMode == toolkit::kFolderTileMode || mMode == toolkit::kLinkTileMode) {
+    if (mMode == toolkit::kLinkTileMode) {
+        action();
+        return true;
+    }
+    const Vector2i at = p + (parent() ? parent()->absolutePosition() : Vector2i::Zero());
+    const toolkit::TileRelease release =
+        toolkit::tileReleased(mPath, mMode == toolkit::kFolderTileMode, at.x(), at.y());
+    if (release == toolkit::TileRelease::FolderEcho)
+        return true;
+    if (mMode == toolkit::kFolderTileMode) {
         action();
         return true;
     }
@@ -134,7 +143,7 @@ bool LutImageView::mouseButtonEvent(const Vector2i&, int button, bool down, int)
             report(mPath);
         picked = this;
     }
-    if (toolkit::isDoubleClick(toolkit::millisecondsSinceLastRelease()))
+    if (release == toolkit::TileRelease::DoubleClick)
         action();
     return true;
 }

@@ -25,28 +25,31 @@ void forEachMatch(const std::string& pattern, const std::function<void(const WIN
     FindClose(search);
 }
 
+bool isFolder(const WIN32_FIND_DATAW& entry) { return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
 }  // namespace
 
 std::vector<std::string> findFilters(std::string folder) {
     // Two searches with the system's wildcard match (no letter case): every .cube, then every .3dl.
+    // The patterns match folders too; a folder is never a LUT.
     std::vector<std::string> names;
     for (const char* pattern : {"*.cube", "*.3dl"}) {
-        forEachMatch(folder + separatorOf(folder) + pattern,
-                     [&](const WIN32_FIND_DATAW& entry) { names.push_back(wideToUtf8(entry.cFileName)); });
+        forEachMatch(folder + separatorOf(folder) + pattern, [&](const WIN32_FIND_DATAW& entry) {
+            if (!isFolder(entry)) names.push_back(wideToUtf8(entry.cFileName));
+        });
     }
     return names;
 }
 
-std::vector<std::string> findFiltersAndFolders(std::string folder) {
-    std::vector<std::string> names;
+std::vector<LutFolderEntry> findFiltersAndFolders(std::string folder) {
+    std::vector<LutFolderEntry> entries;
     size_t folders = 0;
     forEachMatch(folder + separatorOf(folder) + "*", [&](const WIN32_FIND_DATAW& entry) {
         const std::wstring wide = entry.cFileName;
         if (wide == L"." || wide == L"..") return;
         const std::string name = wideToUtf8(wide);
-        // A folder named like a LUT is listed twice: among the folders and among the files.
-        if (ends_with(name, ".3dl") || ends_with(name, ".cube")) names.push_back(name);
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) names.insert(names.begin() + folders++, name);
+        if (isFolder(entry)) entries.insert(entries.begin() + folders++, LutFolderEntry{name, true});
+        else if (ends_with(name, ".3dl") || ends_with(name, ".cube")) entries.push_back(LutFolderEntry{name, false});
     });
-    return names;
+    return entries;
 }

@@ -47,6 +47,9 @@ private:
     std::vector<std::uint8_t> mFrame;
 };
 
+// The X window of a system window, for tools that send it real input (xdotool).
+unsigned long x11WindowOf(GLFWwindow* window);
+
 // An RGBA texture of the given size, row 0 first in memory; the caller owns it.
 GLuint makeTexture(int width, int height, const std::vector<std::uint8_t>& rgba);
 GLuint makeSolidTexture(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);

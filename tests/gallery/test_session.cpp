@@ -178,13 +178,14 @@ protected:
 
 
 // A local folder: sub-folders (reversed), then LUT files; unreadable LUTs get no tile; the tile of
-// the current LUT is made picked.
+// the current LUT is made picked. A folder named like a LUT is a folder tile, a file that only
+// contains a LUT ending is no tile.
 TEST_F(Session, LocalGridListsFoldersThenLutsAndPicksTheCurrentFile) {
     Scratch luts;
     luts.folder("Film");
-    luts.folder("b.cube");  // listed twice, a LUT entry without a table: no tile
+    luts.folder("b.cube");
     writeCube(luts.path + "/warm.cube", 9, warm);
-    writeCube(luts.path + "/invert.cube", 5, invert);
+    writeCube(luts.path + "/invert.3dl.cube", 5, invert);
     std::ofstream(luts.path + "/broken.cube") << "LUT_3D_SIZE abc\n";
     std::ofstream(luts.path + "/a.cube.txt") << "x";
     std::ofstream(luts.path + "/.hidden.cube") << "x";
@@ -198,7 +199,7 @@ TEST_F(Session, LocalGridListsFoldersThenLutsAndPicksTheCurrentFile) {
         ASSERT_NE(t.view, nullptr);
         captions.push_back(t.caption);
         EXPECT_EQ(t.view->getPath(), luts.path + "/" + t.caption);
-        const int expectedMode = t.caption == "Film" || t.caption == "a.cube.txt" ? 2 : 0;
+        const int expectedMode = t.caption == "Film" || t.caption == "b.cube" ? 2 : 0;
         EXPECT_EQ(t.view->getMode(), expectedMode) << t.caption;
         if (t.view->isPicked()) {
             ++picked;
@@ -206,7 +207,8 @@ TEST_F(Session, LocalGridListsFoldersThenLutsAndPicksTheCurrentFile) {
         }
     }
     ASSERT_EQ(captions.size(), 4u);
-    EXPECT_EQ(captions[0], "Film");  // the only folder with a tile comes first
+    // The two folders come first, each once.
+    EXPECT_TRUE((captions[0] == "Film" && captions[1] == "b.cube") || (captions[0] == "b.cube" && captions[1] == "Film"));
     EXPECT_EQ(picked, 1);
     EXPECT_EQ(gallery_->getSelection(), "");  // a tile made picked sets no selection
 }
@@ -553,6 +555,17 @@ TEST_F(OnlineSession, RootGridKeysModesCaptionsAndPictures) {
             EXPECT_EQ(pixels, gallery_->getFolderTile());
         }
     }
+}
+
+// A folder entry with an empty name has no last character to drop: its caption is its whole key.
+TEST_F(OnlineSession, FolderWithoutANameIsCaptionedByItsWholeKey) {
+    open("Nameless/x");
+    EXPECT_EQ(gallery_->getLocation()[0], "Nameless");
+    const std::vector<Tile> tiles = tilesOf(*gallery_);
+    ASSERT_EQ(tiles.size(), 1u);
+    EXPECT_EQ(tiles[0].view->getPath(), ":Film");
+    EXPECT_EQ(tiles[0].view->getMode(), 2);
+    EXPECT_EQ(tiles[0].caption, ":Film");
 }
 
 TEST_F(OnlineSession, OnlineTitlePicksItsTileAndClosingDeliversThePickedLut) {

@@ -1,8 +1,11 @@
-// The thumbnail tile in a real window: clicks through the screen's callbacks, the double-click
-// rule on a settable clock, the pick, the size from the system window, frames read back.
+// The thumbnail tile in a real window: clicks through the screen's callbacks (and real X input for
+// the input a busy window drops), the double-click rule on a settable clock, the pick, the size
+// from the system window, frames read back.
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -82,8 +85,8 @@ TEST_F(TileTest, ATileWithoutAnActionIgnoresClicksEvenForPicking) {
     EXPECT_EQ(LutImageView::pickedLut(), nullptr);
 }
 
-// Folder and link tiles act on one release, pick nothing and leave the double-click time alone:
-// the LUT releases 900 ms apart stay single clicks with a folder release between them.
+// Folder and link tiles act on one release and pick nothing: the LUT releases 900 ms apart stay
+// single clicks with a folder or link release between them.
 TEST_F(TileTest, FolderAndLinkTilesActAtOnce) {
     for (int mode : {toolkit::kFolderTileMode, toolkit::kLinkTileMode}) {
         SCOPED_TRACE(mode);
@@ -137,14 +140,58 @@ INSTANTIATE_TEST_SUITE_P(Gaps, DoubleClickTest,
                                            SecondRelease{"Slow900ms", 900, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TileTest, ReleasesOnTwoTilesWithinTheWindowActOnTheSecond) {
+// A release on another tile starts over: A, B, A within the interval are three single clicks, and
+// only a second release on the same tile makes the double click.
+TEST_F(TileTest, ReleasesOnTwoTilesWithinTheIntervalAreTwoClicks) {
     auto owned = watchedGrid(3);
     TileGrid& grid = *owned;
     releaseAt(grid, 0, 100);
     releaseAt(grid, 2, 400);
     EXPECT_EQ(paths, (std::vector<std::string>{"/luts/0.cube", "/luts/2.cube"}));
-    EXPECT_EQ(actions, std::vector<std::string>{"/luts/2.cube"});
+    EXPECT_TRUE(actions.empty());
     EXPECT_EQ(LutImageView::pickedLut(), grid.tiles[2]);
+    releaseAt(grid, 0, 700);
+    EXPECT_TRUE(actions.empty());
+    EXPECT_EQ(LutImageView::pickedLut(), grid.tiles[0]);
+    releaseAt(grid, 0, 1000);
+    EXPECT_EQ(actions, std::vector<std::string>{"/luts/0.cube"});
+}
+
+// The first release of a double click on a folder tile enters the folder (here: a new grid of LUT
+// tiles); the second, at the same place within the interval, does nothing in it. A release
+// elsewhere, or later, is a click of its own.
+TEST_F(TileTest, TheSecondHalfOfADoubleClickOnAFolderDoesNothingInTheNewGrid) {
+    struct Second {
+        int tile;
+        int atMs;
+        bool picks;
+    };
+    for (const Second second : {Second{0, 1300, false}, Second{0, 1005, false}, Second{1, 1300, true},
+                                Second{0, 1900, true}}) {
+        SCOPED_TRACE(std::to_string(second.tile) + " at " + std::to_string(second.atMs));
+        toolkit::setClickClock([this] { return start + std::chrono::milliseconds(nowMs); });
+        actions.clear();
+        paths.clear();
+        TileGrid grid(1000, 700);
+        grid.addTile({toolkit::kFolderTileMode, false});
+        grid.addTile();
+        grid.settle();
+        int entered = 0;
+        grid.tiles[0]->setCallback([&] {
+            ++entered;
+            grid.newGrid();
+            grid.addTiles(2);
+            grid.settle();
+            for (auto* tile : grid.tiles)
+                watch(tile);
+        });
+        releaseAt(grid, 0, 1000);
+        ASSERT_EQ(entered, 1);
+        releaseAt(grid, second.tile, second.atMs);
+        EXPECT_EQ(paths.size(), second.picks ? 1u : 0u);
+        EXPECT_EQ(LutImageView::pickedLut(), second.picks ? grid.tiles[second.tile] : nullptr);
+        EXPECT_TRUE(actions.empty());
+    }
 }
 
 // The action may rebuild the grid, destroying the tile while it runs (called here without the
@@ -192,6 +239,40 @@ TEST_F(TileTest, ANewGridStartsUnpickedUnlessATileIsMadePicked) {
     EXPECT_EQ(LutImageView::pickedLut(), fifth);
     EXPECT_TRUE(fifth->isPicked());
     EXPECT_FALSE(grid.tiles[5]->isPicked());
+}
+
+// Real X input, queued for the window while it was busy: dropPendingInput removes it, and a
+// release whose press was dropped reaches no tile; a click sent afterwards picks as usual.
+TEST_F(TileTest, InputThatWaitedIsDroppedAndAReleaseWithoutItsPressDoesNothing) {
+    auto owned = watchedGrid(3);
+    TileGrid& grid = *owned;
+    const std::string window = std::to_string(guitest::x11WindowOf(grid.screen->glfwWindow()));
+    const auto xdotool = [&](int tile, const std::string& action) {
+        const nanogui::Vector2i p = grid.centreOf(tile);
+        const std::string command = "xdotool mousemove --window " + window + " " + std::to_string(p.x()) + " " +
+                                    std::to_string(p.y()) + " " + action;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    };
+    const auto handleEvents = [] {
+        for (int turn = 0; turn < 10; ++turn) {
+            glfwPollEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    };
+    handleEvents();  // the pointer's arrival and anything else from the window's start
+
+    xdotool(0, "click 1");
+    xdotool(1, "mousedown 1");
+    grid.screen->dropPendingInput();
+    xdotool(1, "mouseup 1");
+    handleEvents();
+    EXPECT_TRUE(paths.empty());
+    EXPECT_EQ(LutImageView::pickedLut(), nullptr);
+
+    nowMs = 2000;
+    xdotool(2, "click 1");
+    handleEvents();
+    EXPECT_EQ(paths, std::vector<std::string>{"/luts/2.cube"});
 }
 
 // A frame of 1000 x 700 gives 512 x 288 images the scale (1000 / 3 - 15) / 512: 318 x 179.

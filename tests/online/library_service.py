@@ -73,6 +73,7 @@ LIBRARY = {
     "a&b #+=/ü": [lut(56, "Encoded")],
     "Fail Once": [lut(60, "Flaky"), lut(61, "Steady")],
     "Short": [lut(70, "Not A Blob")],
+    "Nameless": [folder("Film", "")],
 }
 RAW_FOLDERS = {"Not Json": b"this is not json"}
 ALWAYS_FAILING = {41}          # /lutload.php answers 500 for these ids (LUT and preset)

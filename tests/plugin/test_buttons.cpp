@@ -53,17 +53,16 @@ TEST(Buttons, ParametersThatAreNotButtonsCallNoActionButRefreshSaveParam) {
     }
 }
 
-TEST(Buttons, LaterButtonsChangeNothingYet) {
+// Before the first render there is no frame to show: the press opens nothing and changes nothing.
+TEST(Buttons, OpenLutManagerBeforeTheFirstRenderChangesNothing) {
     auto host = appliedHost();
     ASSERT_EQ(chooseLut(*host, plugintest::writeCube("kept.cube", 3, halve)), PF_Err_NONE);
     const std::vector<unsigned char> before = flatSequence(*host);
-    for (const char* label : {"Open LUT Manager"}) {
-        const A_long update = host->value(10);
-        EXPECT_EQ(host->pressButton(label), PF_Err_NONE) << label;
-        EXPECT_EQ(flatSequence(*host), before) << label;
-        EXPECT_EQ(host->value(10), update) << label;
-        EXPECT_TRUE(host->dialogs().messageBoxes().empty()) << label;
-    }
+    const A_long update = host->value(10);
+    EXPECT_EQ(host->pressButton("Open LUT Manager"), PF_Err_NONE);
+    EXPECT_EQ(flatSequence(*host), before);
+    EXPECT_EQ(host->value(10), update);
+    EXPECT_TRUE(host->dialogs().messageBoxes().empty());
 }
 
 TEST(Buttons, OpenLutManagerAsksTheHostForItsMainWindow) {

@@ -36,13 +36,20 @@ std::string writeGrey(const std::string& folder, const std::string& name, int le
     return plugintest::writeCube(folder + "/" + name, 2, [v](int, int, int, int) { return plugintest::Rgb{v, v, v}; });
 }
 
-// The names a step may land on, in the order readdir gives them.
+bool endsWith(const std::string& name, const std::string& ending) {
+    return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// The names a step may land on (visible regular files ending in ".cube" or ".3dl"), in the order
+// readdir gives them.
 std::vector<std::string> lutNamesInDirectoryOrder(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
     while (const dirent* e = readdir(dir)) {
         const std::string name = e->d_name;
-        if (name[0] != '.' && (name.find(".cube") != std::string::npos || name.find(".3dl") != std::string::npos))
+        struct stat info {};
+        if (name[0] != '.' && (endsWith(name, ".cube") || endsWith(name, ".3dl")) &&
+            stat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
             names.push_back(name);
     }
     closedir(dir);
@@ -121,6 +128,25 @@ TEST(NextPrevLocal, NamesTheListingLeavesOutChangeNothingButStillUpdate) {
         EXPECT_EQ(lutName(*host), current);
         EXPECT_EQ(host->value(kUpdate), (update + 2) % 100);
     }
+}
+
+// Folders named like LUTs and files that only contain a LUT ending are never stepped onto: going
+// round the folder visits its two LUT files and nothing else.
+TEST(NextPrevLocal, StepsOnlyOntoLutFiles) {
+    const std::string folder = makeFolder("kinds");
+    const std::string a = writeGrey("kinds", "a.cube", 10);
+    const std::string z = writeGrey("kinds", "z.3dl.cube", 20);
+    makeFolder("kinds/m.cube");
+    makeFolder("kinds/n.3dl");
+    plugintest::writeText("kinds/o.cube.txt", "not a LUT");
+    auto host = appliedHost();
+    ASSERT_EQ(chooseLut(*host, a), PF_Err_NONE);
+    std::vector<std::string> visited;
+    for (int press = 0; press < 5; ++press) {  // once round the folder, whatever it held
+        plugintest::pressAlone(*host, kNext);
+        visited.push_back(lutName(*host));
+    }
+    for (const std::string& name : visited) EXPECT_TRUE(name == a || name == z) << name;
 }
 
 TEST(NextPrevLocal, SingleLutStepsOntoItselfAndABrokenNeighbourKeepsTheTable) {

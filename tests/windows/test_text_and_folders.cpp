@@ -17,6 +17,7 @@
 namespace {
 
 using Names = std::vector<std::string>;
+using Entries = std::vector<LutFolderEntry>;
 
 TEST(TextConversion, EmptyTextsStayEmpty) {
     EXPECT_EQ(wideToUtf8(L""), "");
@@ -68,22 +69,28 @@ protected:
 TEST_F(FolderListing, FoldersFirstInEnumerationOrderThenLutFilesAnyLetterCase) {
     folders({"B", "A"});
     files({"x.CUBE", "y.3dl", "notes.txt"});
-    Names expected;
-    for (const auto& [name, isFolder] : enumeration(folder.path())) if (isFolder) expected.push_back(name);
+    Entries expected;
+    for (const auto& [name, isFolder] : enumeration(folder.path())) if (isFolder) expected.push_back({name, true});
     for (const auto& [name, isFolder] : enumeration(folder.path()))
-        if (!isFolder && name != "notes.txt") expected.push_back(name);
+        if (!isFolder && name != "notes.txt") expected.push_back({name, false});
     ASSERT_EQ(expected.size(), 4u);
     EXPECT_EQ(findFiltersAndFolders(folder.path()), expected);
 }
 
-TEST_F(FolderListing, FolderNamedLikeALutIsListedTwice) {
-    folders({"set.cube"});
-    EXPECT_EQ(findFiltersAndFolders(folder.path()), (Names{"set.cube", "set.cube"}));
+// What an entry is decides, not its name: a folder named like a LUT is one folder and no LUT.
+TEST_F(FolderListing, FolderNamedLikeALutIsListedOnceAsAFolder) {
+    folders({"set.cube", "pack.3dl"});
+    files({"a.cube"});
+    const Entries listed = findFiltersAndFolders(folder.path());
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_TRUE(listed[0].isFolder && listed[1].isFolder);
+    EXPECT_EQ(listed[2], (LutFolderEntry{"a.cube", false}));
+    EXPECT_EQ(findFilters(folder.path()), (Names{"a.cube"}));
 }
 
 TEST_F(FolderListing, HiddenNamesAreListedAndOnlyLutEndingsCount) {
     files({".hidden.cube", "a.cube.bak"});
-    EXPECT_EQ(findFiltersAndFolders(folder.path()), (Names{".hidden.cube"}));
+    EXPECT_EQ(findFiltersAndFolders(folder.path()), (Entries{{".hidden.cube", false}}));
     EXPECT_EQ(findFilters(folder.path()), (Names{".hidden.cube"}));
 }
 
@@ -100,14 +107,14 @@ TEST_F(FolderListing, ForwardAndBackSlashFoldersAreBothSearched) {
     std::string forward = folder.path();
     for (char& c : forward) if (c == '\\') c = '/';
     EXPECT_EQ(findFilters(forward), (Names{"a.cube"}));
-    EXPECT_EQ(findFiltersAndFolders(forward), (Names{"a.cube"}));
+    EXPECT_EQ(findFiltersAndFolders(forward), (Entries{{"a.cube", false}}));
     EXPECT_EQ(findFilters(folder.path()), (Names{"a.cube"}));
 }
 
 TEST_F(FolderListing, NamesOutsideAsciiComeBackAsUtf8) {
     const std::string name = "\xC3\xA9t\xC3\xA9 \xE5\x86\xAC.cube";  // "été 冬.cube"
     wintest::writeFile(folder / name, "");
-    EXPECT_EQ(findFiltersAndFolders(folder.path()), (Names{name}));
+    EXPECT_EQ(findFiltersAndFolders(folder.path()), (Entries{{name, false}}));
     EXPECT_EQ(findFilters(folder.path()), (Names{name}));
 }
 

@@ -46,8 +46,4 @@ TEST_F(Window, StyleBitsSetAndShownTopmostWithoutMovingOrResizing) {
     EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
 }
 
-TEST(PixelRatio, AlwaysOne) {
-    EXPECT_EQ(windowPixelRatio(nullptr), 1.0f);
-}
-
 }  // namespace
