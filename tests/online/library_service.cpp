@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,11 +71,12 @@ LibraryService::LibraryService() {
     const std::string privateKey = folder_ + "/key.pem";
     makeCertificate(caFile_, privateKey);
 
+    ::mkdir(plantedFolder().c_str(), 0700);
     setenv("KOLVANE_LIBRARY_KEY", kTestKey, 1);
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("no pipe for the test service");
     pid_ = spawn({"python3", std::string(SOURCE_DIR) + "/tests/online/library_service.py", "--cert", caFile_,
-                  "--private-key", privateKey, "--guest-ticket", GuestTicket, "--log", logFile_},
+                  "--private-key", privateKey, "--guest-ticket", GuestTicket, "--log", logFile_, "--planted", plantedFolder()},
                  out[1]);
     ::close(out[1]);
     std::string line;
@@ -82,7 +84,7 @@ LibraryService::LibraryService() {
     while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
     ::close(out[0]);
     int port = 0;
-    if (pid_ < 0 || std::sscanf(line.c_str(), "port %d", &port) != 1)
+    if (pid_ < 0 || std::sscanf(line.c_str(), "port %d mute %d", &port, &mutePort_) != 2)
         throw std::runtime_error("the test service did not start: \"" + line + "\"");
     origin_ = "https://127.0.0.1:" + std::to_string(port);
     setenv("KOLVANE_LIBRARY_URL", origin_.c_str(), 1);

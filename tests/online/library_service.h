@@ -36,6 +36,10 @@ public:
     const std::string& origin() const { return origin_; }  // "https://127.0.0.1:PORT"
     const std::string& caFile() const { return caFile_; }
     const std::string& folder() const { return folder_; }
+    // A port that accepts connections and never answers, not even the TLS handshake.
+    int mutePort() const { return mutePort_; }
+    // The local folder that a title of the folder "Separators" climbs to (empty at start).
+    std::string plantedFolder() const { return folder_ + "/planted"; }
 
     std::vector<LoggedRequest> requests() const;
     // Requests whose target begins with prefix ("/lutload.php?" or "/lutlogin.php").
@@ -46,6 +50,7 @@ private:
     std::string caFile_;
     std::string logFile_;
     std::string origin_;
+    int mutePort_ = 0;
     pid_t pid_ = -1;
 };
 
