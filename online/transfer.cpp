@@ -17,6 +17,7 @@ struct CurlEasyDeleter {
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 
 struct Reception {
+    CURL* handle;
     const TransferRequest* request;
     std::string* body;
     StallWatch watch;
@@ -27,8 +28,12 @@ struct Reception {
 size_t receive(char* data, size_t size, size_t count, void* userdata) {
     const Reception& into = *static_cast<Reception*>(userdata);
     const size_t n = size * count;
+    curl_off_t declared = -1;
+    if (into.body->empty()) curl_easy_getinfo(into.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
     try {
-        return appendReply(*into.request, *into.body, data, n) ? n : 0;
+        return appendReply(*into.request, *into.body, data, n, declared > 0 ? static_cast<std::uint64_t>(declared) : 0)
+                   ? n
+                   : 0;
     } catch (const std::bad_alloc&) {
         std::printf("not enough memory (realloc returned NULL)\n");
         return 0;
@@ -53,7 +58,7 @@ TransferResult transfer(const TransferRequest& request) {
     CurlEasy easy(curl_easy_init());
     if (!easy) return result;
     CURL* h = easy.get();
-    Reception reception{&request, &result.body, StallWatch(StallWatch::Clock::now())};
+    Reception reception{h, &request, &result.body, StallWatch(StallWatch::Clock::now())};
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
     if (request.post) {
         curl_easy_setopt(h, CURLOPT_POST, 1L);

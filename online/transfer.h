@@ -60,5 +60,8 @@ private:
 };
 
 // For the forms: appends a piece of the reply to body unless that passes the request's cap; the
-// body's storage never grows past the cap either. False: end the transfer as a failure.
-bool appendReply(const TransferRequest& request, std::string& body, const char* data, size_t size);
+// body's storage never grows past the cap either. declared: the length the reply's headers give (0
+// when they give none), taken at once when it is within the cap. False: end the transfer as a
+// failure.
+bool appendReply(const TransferRequest& request, std::string& body, const char* data, size_t size,
+                 std::uint64_t declared);

@@ -3,11 +3,13 @@
 
 #include "online/transfer.h"
 
-bool appendReply(const TransferRequest& request, std::string& body, const char* data, size_t size) {
+bool appendReply(const TransferRequest& request, std::string& body, const char* data, size_t size,
+                 std::uint64_t declared) {
     if (!request.cap) return size == 0;
     const size_t cap = request.cap(body);
     if (size > cap || body.size() > cap - size) return false;
-    // Grow by doubling as usual, but never past the cap.
+    // The declared length at once, or grow by doubling as usual, but never past the cap.
+    if (body.empty() && declared >= size && declared <= cap) body.reserve(static_cast<size_t>(declared));
     if (body.capacity() < body.size() + size)
         body.reserve(std::min(cap, std::max(body.size() + size, 2 * body.capacity())));
     body.append(data, size);

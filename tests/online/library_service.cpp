@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -100,7 +103,7 @@ LibraryService::~LibraryService() {
     std::filesystem::remove_all(folder_, ignored);
 }
 
-std::vector<LoggedRequest> LibraryService::requests() const {
+std::vector<LoggedRequest> LibraryService::records(const std::string& method) const {
     std::vector<LoggedRequest> all;
     std::ifstream in(logFile_);
     for (std::string line; std::getline(in, line);) {
@@ -110,10 +113,25 @@ std::vector<LoggedRequest> LibraryService::requests() const {
         r.target = j["target"];
         r.path = r.target.substr(0, r.target.find('?'));
         r.body = j["body"];
-        all.push_back(r);
+        if (method.empty() ? (r.method == "GET" || r.method == "POST") : r.method == method) all.push_back(r);
     }
     return all;
 }
+
+std::vector<LoggedRequest> LibraryService::requests() const { return records(""); }
+
+size_t LibraryService::bytesSentBeforeHangUp(const std::string& prefix) const {
+    for (int tries = 0; tries < 3000; ++tries) {
+        const std::vector<LoggedRequest> sent = records("SENT");
+        for (auto r = sent.rbegin(); r != sent.rend(); ++r)
+            if (r->target.compare(0, prefix.size(), prefix) == 0) return std::stoull(r->body);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the service never saw the client hang up: " << prefix;
+    return SIZE_MAX;
+}
+
+size_t LibraryService::muteConnections() const { return records("MUTE").size(); }
 
 size_t LibraryService::count(const std::string& prefix) const {
     size_t n = 0;

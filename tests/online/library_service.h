@@ -44,8 +44,14 @@ public:
     std::vector<LoggedRequest> requests() const;
     // Requests whose target begins with prefix ("/lutload.php?" or "/lutlogin.php").
     size_t count(const std::string& prefix) const;
+    // The bytes of a body without end that the service had sent, by the time the client hung up,
+    // for the last such request whose target begins with prefix (waits for the service to notice).
+    size_t bytesSentBeforeHangUp(const std::string& prefix) const;
+    // Connections the mute port accepted so far.
+    size_t muteConnections() const;
 
 private:
+    std::vector<LoggedRequest> records(const std::string& method) const;
     std::string folder_;
     std::string caFile_;
     std::string logFile_;

@@ -5,7 +5,8 @@ POST /lutlogin.php answers from a table of e-mails and passwords (and a few e-ma
 odd replies); GET /lutbrowse.php, /lutload.php and /luticon.php check the request signature
 (upper-case hex HMAC-SHA512 of session + argument under KOLVANE_LIBRARY_KEY) and answer 403 to a
 wrong one. Every request is appended to the log file (one JSON object a line) before it is answered,
-so a test that has its reply can count it.
+so a test that has its reply can count it. Two more kinds of line: "SENT", what a body without end
+had sent when the client hung up, and "MUTE", a connection to the silent port.
 
 Some names get hostile replies: bodies without end, replies one byte past what they may hold,
 nesting without end, a drip of a byte every two seconds, no answer at all after the handshake, and
@@ -294,9 +295,16 @@ class Endless:
         handler.send_response(200)
         handler.send_header("Transfer-Encoding", "chunked")
         handler.end_headers()
-        write_chunk(handler, self.head)
-        while True:
-            write_chunk(handler, self.piece)
+        sent = 0
+        try:
+            write_chunk(handler, self.head)
+            sent += len(self.head)
+            while True:
+                write_chunk(handler, self.piece)
+                sent += len(self.piece)
+        finally:
+            # How much the client took before it hung up, for the tests to see.
+            handler.server.library.record("SENT", handler.path, {}, str(sent))
 
 
 class Drip:
@@ -353,6 +361,8 @@ def parse_pairs(text):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in two writes: without this the body waits for the client's delayed ACK.
+    disable_nagle_algorithm = True
 
     def reply(self, status, body):
         if hasattr(body, "send"):
@@ -412,16 +422,17 @@ def main():
     mute = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     mute.bind(("127.0.0.1", 0))
     mute.listen(16)
-    threading.Thread(target=hold_silently, args=(mute,), daemon=True).start()
+    threading.Thread(target=hold_silently, args=(mute, server.library), daemon=True).start()
     print("port %d mute %d" % (server.server_address[1], mute.getsockname()[1]), flush=True)
     server.serve_forever()
 
 
-def hold_silently(mute):
+def hold_silently(mute, library):
     """Accepts every connection and never answers, not even the TLS handshake."""
     held = []
     while True:
         connection, _ = mute.accept()
+        library.record("MUTE", "", {}, "")
         held.append(connection)
 
 

@@ -159,9 +159,17 @@ TEST_F(FxhostSteps, PressAgainstAServiceThatNeverSpeaksChangesNothing) {
                   0);
         expectOutputColour(onlinetest::lutColour(10));
     }
+    // A saved login: the press would sign in, then list the folder.
+    mkdir((dir + "/.config").c_str(), 0700);
+    mkdir((dir + "/.config/KolvaneMac").c_str(), 0700);
+    std::ofstream(dir + "/.config/KolvaneMac/reg.xml")
+        << "<Key Name=\"Kolvane\">\n<Value Name=\"email\" Type=\"2\">one@test</Value>\n"
+           "<Value Name=\"PersonalAccountPassword\" Type=\"2\">x</Value>\n</Key>\n";
     setenv("KOLVANE_LIBRARY_URL", ("https://127.0.0.1:" + std::to_string(service->mutePort())).c_str(), 1);
+    const size_t connections = service->muteConnections();
     ASSERT_EQ(fxhost({"--project", dir + "/warm.project", "--press", "Next LUT"}), 0);
     expectOutputColour(onlinetest::lutColour(10));
+    EXPECT_EQ(service->muteConnections(), connections + 1) << "the login's; the listing is not tried";
 }
 
 }  // namespace

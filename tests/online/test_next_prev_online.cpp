@@ -264,21 +264,16 @@ TEST_F(NextPrevOnline, StalledLoginEndsThePressBeforeTheListing) {
     EXPECT_EQ(service->count("/lutbrowse.php?"), 0u);
 }
 
-TEST_F(NextPrevOnline, SilentListingEndsThePress) {
-    startAt("Silent/Anything");
-    press(kNext);
-    EXPECT_EQ(lutName(), "Silent/Anything");
-    EXPECT_EQ(service->requests().size(), 1u);
-}
-
 TEST_F(NextPrevOnline, MuteServiceChangesNothingButUpdates) {
     setenv("KOLVANE_LIBRARY_URL", ("https://127.0.0.1:" + std::to_string(service->mutePort())).c_str(), 1);
     saveLogin("ann@example.com", "pa ss&#+=");
     startAt("My Looks/Warm");
     const A_long update = host->value(kUpdate);
+    const size_t connections = service->muteConnections();
     EXPECT_NE(press(kNext) & PF_OutFlag_FORCE_RERENDER, 0);
     EXPECT_EQ(lutName(), "My Looks/Warm");
     EXPECT_EQ(host->value(kUpdate), (update + 1) % 100);
+    EXPECT_EQ(service->muteConnections(), connections + 1) << "the login's; the listing is not tried";
 }
 
 TEST_F(NextPrevOnline, PresetPastItsCapIsNeitherKeptNorSavedAndEndsThePress) {
@@ -304,6 +299,7 @@ TEST_F(NextPrevOnline, EndlessLutEndsAtItsCap) {
     press(kNext);
     EXPECT_EQ(lutName(), "Heavy Luts/Heavy");
     expectTableOf(909);
+    EXPECT_LT(service->bytesSentBeforeHangUp("/lutload.php?"), 1000 + 32 * 1024 * 1024);
     press(kNext);  // a new press asks again, and goes on
     EXPECT_EQ(lutName(), "Heavy Luts/Light");
     expectTableOf(909);

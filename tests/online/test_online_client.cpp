@@ -304,25 +304,32 @@ TEST_F(OnlineClient, RepliesAreTakenUpToTheirCapAndFailOneBytePast) {
     EXPECT_EQ(login.login("overcap@test", "x"), -5) << "a login reply of 64 KiB and a byte";
 }
 
+// Bodies without end: each transfer ends once its cap is passed. What the service had sent by then
+// is the cap plus what the sockets buffer, never the hundreds of MiB of a time limit.
 TEST_F(OnlineClient, EndlessRepliesEndAtTheirCap) {
+    constexpr size_t kBuffered = 32 * kMiB;
     {
         OnlineAPI api;
         EXPECT_EQ(api.login("endless@test", "x"), -5);
+        EXPECT_LT(service->bytesSentBeforeHangUp("/lutlogin.php"), 64 * 1024 + kBuffered);
     }
     {
         OnlineAPI api;
         api.loginAsGuest();
         EXPECT_TRUE(api.lutBrowse("Endless").is_null());
+        EXPECT_LT(service->bytesSentBeforeHangUp("/lutbrowse.php?"), 8 * kMiB + kBuffered);
     }
     {
         OnlineAPI api;
         api.loginAsGuest();
         EXPECT_EQ(api.downloadLut(902).getDimSize(), 0) << "a 2^3 header, then bytes without end";
+        EXPECT_LT(service->bytesSentBeforeHangUp("/lutload.php?"), 1000 + kBuffered);
     }
     {
         OnlineAPI api;
         api.loginAsGuest();
         EXPECT_EQ(api.downloadLutPreset(907).size, 0u);
+        EXPECT_LT(service->bytesSentBeforeHangUp("/lutload.php?"), 4 * kMiB + kBuffered);
     }
 }
 
@@ -357,10 +364,13 @@ TEST_F(OnlineClient, AnswerThatNeverComesEndsTheTransferAndQuietsTheClient) {
 
 TEST_F(OnlineClient, ServiceThatNeverSpeaksEndsTheFirstTransferAndSendsNoOther) {
     setenv("KOLVANE_LIBRARY_URL", ("https://127.0.0.1:" + std::to_string(service->mutePort())).c_str(), 1);
+    const size_t connections = service->muteConnections();
     OnlineAPI api;
     EXPECT_EQ(api.login("one@test", "x"), -5);
     api.loginAsGuest();
     EXPECT_TRUE(api.lutBrowse("My Looks").is_null());
+    EXPECT_EQ(api.downloadLut(11).getDimSize(), 0);
+    EXPECT_EQ(service->muteConnections(), connections + 1);
     // Pointed at the service again, the same client stays quiet until a new press.
     setenv("KOLVANE_LIBRARY_URL", service->origin().c_str(), 1);
     OnlineAPI reachable;  // made now: it reads the setting
