@@ -96,7 +96,7 @@ LIBRARY = {
     "Prefixes": [lut(80, "Warm 2"), lut(81, "Warm"), lut(82, "Cool")],
     # Only "Alpha" and "Omega" are names; the planted title is filled in at start.
     "Separators": [lut(83, "Alpha"), lut(84, "Sub/Deeper"), lut(85, "evil.cube"), lut(86, "back\\slash"),
-                   lut(87, "."), lut(88, ".."), lut(89, ""), lut(90, "look.3DL"), lut(91, "nul\x00.cube"),
+                   lut(87, "."), lut(88, ".."), lut(89, ""), lut(90, "look.3DL"), lut(91, "a.cube\x00tail"),
                    None, lut(93, "Omega"), folder("Separators/Kept", "Kept/"), link("Web/Link", "https://127.0.0.1/l")],
     "Heavy Presets": [lut(906, "Heavy"), lut(908, "Light")],
     "Heavy Luts": [lut(902, "Heavy"), lut(909, "Light")],
