@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "bridge/owned_file.h"
 #include "core/path_utils.h"
@@ -30,8 +32,52 @@ std::string openingText(const std::string& key) {
     return "<Value Name=\"" + key + "\" Type=\"2\">";
 }
 
+// The desktop application reads the file as XML: a value that holds "&", "<", ">" or a double
+// quote is written with their escapes (it would otherwise end early or break the line's markup);
+// every other byte, an apostrophe too, stands as it is.
+std::string escaped(const std::string& value) {
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// The five XML entities read back, in one pass ("&amp;lt;" is "&lt;"); any other "&" stays.
+std::string unescaped(const std::string& value) {
+    static const struct {
+        const char* entity;
+        char c;
+    } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size();) {
+        bool replaced = false;
+        if (value[i] == '&') {
+            for (const auto& e : kEntities) {
+                const size_t n = std::char_traits<char>::length(e.entity);
+                if (value.compare(i, n, e.entity) == 0) {
+                    out += e.c;
+                    i += n;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) out += value[i++];
+    }
+    return out;
+}
+
 std::string valueLine(const std::string& key, const std::string& value) {
-    return openingText(key) + value + "</Value>";
+    return openingText(key) + escaped(value) + "</Value>";
 }
 
 bool namesKey(const std::string& line, const std::string& key) {
@@ -59,14 +105,9 @@ const char* const kTemplate =
     "</XMLReg>\n"
     "\n";
 
-// Every line of the file (a last line without a line feed counts). Only a regular file is read
-// (a FIFO planted at the name would block the host), and never past the size it had when opened.
-// False when the file cannot be opened or reading breaks off before its end: a rewrite then never
-// replaces the file.
-bool readLines(const std::string& path, std::vector<std::string>& lines) {
-    UniqueFd file = openRegularFile(path);
-    std::string text;
-    if (!file.valid() || !readToOpenedSize(file.get(), text)) return false;
+// The lines of a text; a last line without a line feed counts.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -74,7 +115,38 @@ bool readLines(const std::string& path, std::vector<std::string>& lines) {
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
+    return lines;
+}
+
+// Every line of the file. Only a regular file is read (a FIFO planted at the name would block the
+// host), and never past the size it had when opened. False when the file cannot be opened or
+// reading breaks off before its end: a rewrite then never replaces the file.
+bool readLines(const std::string& path, std::vector<std::string>& lines) {
+    UniqueFd file = openRegularFile(path);
+    std::string text;
+    if (!file.valid() || !readToOpenedSize(file.get(), text)) return false;
+    lines = linesOf(text);
     return true;
+}
+
+// The text a read of key finds, still escaped: after the first '>' of the first line naming the
+// key up to the next '<' or '>'. A line whose value is empty because '>' follows '>' is passed
+// over; a line without a value ends the search with "". Nothing when no line names the key.
+std::optional<std::string> findValue(const std::vector<std::string>& lines, const std::string& key) {
+    for (const std::string& line : lines) {
+        if (!namesKey(line, key)) continue;
+        std::vector<std::string> pieces = split(line, '>');
+        if (pieces.size() < 2) return "";  // a damaged line ends the search
+        const std::string& value = pieces[1];
+        if (value.empty()) continue;
+        return value.substr(0, value.find('<'));
+    }
+    return std::nullopt;
+}
+
+// The saved password stands in the file: then only its owner may read it.
+bool holdsPassword(const std::string& text) {
+    return !findValue(linesOf(text), "PersonalAccountPassword").value_or("").empty();
 }
 
 // Nothing at all stands at the name (a broken link or an unreadable file is something).
@@ -113,13 +185,14 @@ bool writeAll(int fd, const std::string& text) {
 }
 
 // Writes text completely into the rewrite buffer and renames it over the preferences file, so the
-// file is never missing and never an incomplete copy. The file keeps its permissions (it may hold
-// the saved password); a new one is private to the user. When the rename fails the buffer keeps
-// the new text and the preferences file the old one.
+// file is never missing and never an incomplete copy. The file keeps its permissions, except that
+// one holding a password is readable by its owner alone; a new one is private to the user. When
+// the rename fails the buffer keeps the new text and the preferences file the old one.
 void replacePreferences(const std::string& preferences, const std::string& text) {
     const RewriteTarget target = rewriteTarget(preferences);
     struct stat info {};
     mode_t mode = ::stat(target.file.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0600;
+    if (holdsPassword(text)) mode &= 0600;
     UniqueFd out(::open(target.buffer.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
     if (!out.valid()) return;
     ::fchmod(out.get(), mode);
@@ -164,14 +237,7 @@ std::string getValueFromReg(const std::string& key, bool addIfMissing) {
     if (preferences.empty()) return "";
     std::vector<std::string> lines;
     const bool opened = readLines(preferences, lines);
-    for (const std::string& line : opened ? lines : std::vector<std::string>{}) {
-        if (!namesKey(line, key)) continue;
-        std::vector<std::string> pieces = split(line, '>');
-        if (pieces.size() < 2) return "";  // a damaged line ends the search
-        const std::string& value = pieces[1];
-        if (value.empty()) continue;
-        return value.substr(0, value.find('<'));
-    }
+    if (const std::optional<std::string> value = findValue(lines, key)) return unescaped(*value);
     // Only a file that does not exist is made from the template: one that cannot be read (another
     // owner, no permission) still holds the application's settings.
     if (!opened && addIfMissing && isMissing(preferences)) writeTemplate(preferences);

@@ -10,10 +10,14 @@
 std::string preferencesFilePath();
 
 // The text after the first '>' of the first line naming "key" (in double quotes) up to the next
-// '<' or '>'. When the key is missing: with addIfMissing a missing file is first made from the
+// '<' or '>', with the five XML entities read back ("&amp;" is "&"). When the key is missing: with addIfMissing a missing file is first made from the
 // template, and the empty value line of email, PersonalAccountPassword or FavoriteLUTFolder is
 // inserted below the application key line.
 std::string getValueFromReg(const std::string& key, bool addIfMissing);
+
+// Values are written as they are, except that one holding '&', '<', '>' or '"' is written with
+// the XML escapes of those four, so it reads back whole. A file that holds a password is readable
+// by its owner alone.
 
 // {email, password} of the saved online login.
 std::vector<std::string> getLoginPassword();

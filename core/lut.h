@@ -1,6 +1,7 @@
 // One 3D colour look-up table: a small record that shares its entry table.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,10 @@ public:
     Lut(std::shared_ptr<float[]> data, int dimSize, float inputRange0, float inputRange1, const std::string& name);
     // Decodes a LUT blob downloaded from the online library; the buffer is only read.
     Lut(const unsigned char* bytes, int size);
+    // The most bytes a blob can need, judged from its first size bytes: the largest table's until
+    // the header has arrived, then what its edge size needs (an edge size no table may have needs
+    // no more than the smallest blob).
+    static size_t blobSizeLimit(const unsigned char* head, size_t size);
 
     Lut(const Lut& other);             // shares the table, duplicates the name
     Lut(Lut&& other) noexcept;         // shares the table, takes the name (source's name becomes "")

@@ -25,6 +25,7 @@
 #include "gallery/toolkit/text_box.h"
 #include "gallery/toolkit/widget.h"
 #include "gallery/toolkit/window.h"
+#include "online/lut_title.h"
 #include "online/online_api.h"
 #include "platform/lut_folders.h"
 
@@ -149,6 +150,7 @@ void LutGallery::choseFolder() {
         nlohmann::json reply;
         size_t n = 0;
         if (onlineMode) {
+            api->beginPress();
             if (api->getLastEmail().empty()) {
                 const std::vector<std::string> saved = getLoginPassword();
                 if (saved.size() == 2 && !saved[0].empty() && !saved[1].empty()) {
@@ -180,6 +182,7 @@ void LutGallery::choseFolder() {
                 id = std::stoi(item.at("id").get<std::string>());
                 entry.mode = id == kOnlineFolderId ? kModeFolder : id == kOnlineLinkId ? kModeLink : kMode3dl;
                 const std::string name = item.at("lutname").get<std::string>();
+                if (entry.mode == kMode3dl && !isPlainLutTitle(name)) entry.mode = kModeNoTile;  // a path, not a name
                 if (entry.mode == kModeFolder) entry.key = name + ":" + item.at("folder").get<std::string>();
                 else if (entry.mode == kModeLink) entry.key = name + ":" + item.at("url").get<std::string>();
                 else entry.key = name + ":" + std::to_string(id);

@@ -38,6 +38,7 @@ nanogui::Widget* formRow(nanogui::Widget* parent, int width) {
 
 void LutGallery::loginForm() {
     using namespace nanogui;
+    api->beginPress();
     if (api->getLastEmail().empty()) {
         const std::vector<std::string> saved = getLoginPassword();
         if (saved.size() == 2 && !saved[0].empty() && !saved[1].empty()) {
@@ -95,6 +96,7 @@ void LutGallery::loginPressed(nanogui::TextBox* emailBox, nanogui::TextBox* pass
         }
         lastEmailSTR = email;
         lastPasswordSTR = password;
+        api->beginPress();
         isAuth = api->login(email.c_str(), password.c_str());
         errorLabel->setCaption(OnlineAPI::getLoginError(isAuth));
         screen->performLayout();

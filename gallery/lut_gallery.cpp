@@ -234,6 +234,7 @@ std::string LutGallery::onlineTitle(const std::string& name) const {
 }
 
 void LutGallery::deliverOnline(const std::string& name, int id) {
+    api->beginPress();
     const MemoryStruct presetBytes = api->downloadLutPreset(id);
     std::vector<unsigned char> preset(presetBytes.memory, presetBytes.memory + presetBytes.size);
     if (!onlineCallback) return;

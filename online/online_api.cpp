@@ -1,14 +1,12 @@
 // The client: settings, login and the four signed GET requests over the shared transfer.
 #include "online/online_api.h"
 
-#include <curl/curl.h>
-
-#include <climits>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "online/download_cache.h"
+#include "online/reply_limits.h"
 #include "online/request_text.h"
 #include "online/settings.h"
 #include "online/transfer.h"
@@ -23,28 +21,24 @@ const char* const kPresetOs = "mac";
 const char* const kRequests[] = {"/lutlogin.php", "/lutbrowse.php", "/lutload.php",
                                  "/luticon.php",  "/mobileimage.php", "/lutuse.php"};
 
-// The body of a GET that arrived whole with a 2xx status; nothing otherwise.
-std::optional<std::string> fetchBody(const std::string& url, const std::string& caBundle) {
-    TransferRequest request;
-    request.url = url;
-    request.caBundle = caBundle;
-    TransferResult result = transfer(request);
-    if (!result.ok()) return std::nullopt;
-    return std::move(result.body);
+std::function<size_t(const std::string&)> fixedCap(size_t bytes) {
+    return [bytes](const std::string&) { return bytes; };
 }
 
-std::optional<DownloadBytes> fetchBytes(const std::string& url, const std::string& caBundle) {
-    std::optional<std::string> body = fetchBody(url, caBundle);
-    if (!body) return std::nullopt;
-    DownloadBytes bytes(body->begin(), body->end());
-    bytes.push_back(0);
-    return bytes;
+size_t lutBlobCap(const std::string& received) {
+    return Lut::blobSizeLimit(reinterpret_cast<const unsigned char*>(received.data()), received.size());
 }
 
-MemoryStruct viewOf(const DownloadBytes* bytes) {
+MemoryStruct viewOf(const std::shared_ptr<const std::string>& bytes) {
     static const unsigned char kNothing[1] = {0};
     if (!bytes) return {kNothing, 0};
-    return {bytes->data(), bytes->size() - 1};
+    return {reinterpret_cast<const unsigned char*>(bytes->c_str()), bytes->size()};
+}
+
+std::optional<DownloadBytes> keepable(std::optional<std::string> body) {
+    if (!body) return std::nullopt;
+    body->shrink_to_fit();
+    return std::make_shared<const std::string>(std::move(*body));
 }
 
 std::string text(const char* s) { return s ? s : ""; }
@@ -56,12 +50,31 @@ OnlineAPI::OnlineAPI() {
     baseUrl = settings.origin;
     signingKey = settings.key;
     caBundle = settings.caBundle;
-    curl_global_init(CURL_GLOBAL_ALL);
+    transferLibraryInit();
 }
 
-OnlineAPI::~OnlineAPI() { curl_global_cleanup(); }
+OnlineAPI::~OnlineAPI() { transferLibraryCleanup(); }
 
 bool OnlineAPI::hasService() const { return !baseUrl.empty() && !signingKey.empty(); }
+
+TransferResult OnlineAPI::send(const TransferRequest& request) {
+    if (silent) return TransferResult();
+    TransferResult result = transfer(request);
+    if (!result.answered()) silent = true;
+    return result;
+}
+
+std::optional<std::string> OnlineAPI::fetchBody(const std::string& url, std::function<size_t(const std::string&)> cap) {
+    TransferRequest request;
+    request.url = url;
+    request.caBundle = caBundle;
+    request.cap = std::move(cap);
+    TransferResult result = send(request);
+    if (!result.ok()) return std::nullopt;
+    return std::move(result.body);
+}
+
+void OnlineAPI::beginPress() { silent = false; }
 
 const char* OnlineAPI::getRequest(int index) {
     if (index < 0 || index >= static_cast<int>(std::size(kRequests))) return "";
@@ -89,7 +102,8 @@ int OnlineAPI::login(const char* email, const char* password) {
         request.post = true;
         request.body = loginBody(text(email), text(password));
         request.caBundle = caBundle;
-        const TransferResult result = transfer(request);
+        request.cap = fixedCap(kLoginReplyCap);
+        const TransferResult result = send(request);
         if (result.ok()) reply = parseLoginReply(result.body);
     }
     if (reply.signedIn) {
@@ -116,37 +130,41 @@ bool OnlineAPI::is_number(const std::string& s) { return isDecimal(s); }
 nlohmann::json OnlineAPI::lutBrowse(const char* folder) {
     if (!hasService()) return nullptr;
     const std::string name = text(folder);
-    const std::optional<std::string> body = fetchBody(browseUrl(baseUrl, lastEmail, sign(session + name), name), caBundle);
+    const std::optional<std::string> body =
+        fetchBody(browseUrl(baseUrl, lastEmail, sign(session + name), name), fixedCap(kListingCap));
     if (!body || body->empty()) return nullptr;
+    // The parser's stacks and the parsed tree stay small however the service nests its reply.
+    if (!nestingWithin(*body, kListingDepth)) return nlohmann::json(nlohmann::json::value_t::discarded);
     return nlohmann::json::parse(*body, nullptr, false);
 }
 
 Lut OnlineAPI::downloadLut(int id) {
-    const Lut* lut = lutsCash().lookUpOrFetch(id, [&]() -> std::optional<Lut> {
+    const std::optional<Lut> lut = lutsCash().lookUpOrFetch(id, [&]() -> std::optional<Lut> {
         if (!hasService()) return std::nullopt;
         const std::string key = std::to_string(id);
-        const std::optional<std::string> body = fetchBody(lutUrl(baseUrl, lastEmail, sign(session + key), id), caBundle);
-        if (!body) return std::nullopt;
-        if (body->size() > static_cast<size_t>(INT_MAX)) return Lut();
+        const std::optional<std::string> body = fetchBody(lutUrl(baseUrl, lastEmail, sign(session + key), id), lutBlobCap);
+        if (!body) return std::nullopt;  // within its cap a blob's size fits an int
         return Lut(reinterpret_cast<const unsigned char*>(body->data()), static_cast<int>(body->size()));
     });
     return lut ? *lut : Lut();
 }
 
 MemoryStruct OnlineAPI::downloadLutPreset(int id) {
-    return viewOf(presetCash().lookUpOrFetch(id, [&]() -> std::optional<DownloadBytes> {
+    heldPreset = presetCash().lookUpOrFetch(id, [&]() -> std::optional<DownloadBytes> {
         if (!hasService()) return std::nullopt;
         const std::string key = std::to_string(id);
-        return fetchBytes(presetUrl(baseUrl, lastEmail, sign(session + key), id, kPresetOs), caBundle);
-    }));
+        return keepable(fetchBody(presetUrl(baseUrl, lastEmail, sign(session + key), id, kPresetOs), fixedCap(kPresetCap)));
+    }).value_or(nullptr);
+    return viewOf(heldPreset);
 }
 
 MemoryStruct OnlineAPI::donwloadIconFolder(const char* folder) {
     const std::string name = text(folder);
-    return viewOf(iconCash().lookUpOrFetch(name, [&]() -> std::optional<DownloadBytes> {
+    heldIcon = iconCash().lookUpOrFetch(name, [&]() -> std::optional<DownloadBytes> {
         if (!hasService()) return std::nullopt;
-        return fetchBytes(iconUrl(baseUrl, lastEmail, sign(session + name), name), caBundle);
-    }));
+        return keepable(fetchBody(iconUrl(baseUrl, lastEmail, sign(session + name), name), fixedCap(kIconCap)));
+    }).value_or(nullptr);
+    return viewOf(heldIcon);
 }
 
 std::string replaceString(std::string subject, const std::string& search, const std::string& replacement) {

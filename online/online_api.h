@@ -1,28 +1,39 @@
 // The client of the online LUT library: login (or guest mode), folder listings, and LUT, preset and
-// folder-icon downloads with signed requests. Every call is synchronous on the calling thread and
-// waits at most 5000 ms for its reply.
+// folder-icon downloads with signed requests. Every call is synchronous on the calling thread.
+//
+// Each reply is bounded: by size (see reply_limits.h), by a stall of 5 s in its connection,
+// handshake or data, and by 120 s in all. Once a transfer fails without an answer from the service
+// (no connection, TLS refused, a stall, a limit passed), the client sends nothing more until
+// beginPress(): one press of the user waits for at most one such failure.
 //
 // The service origin and the signing key are deployment values: the build settings
 // KOLVANE_LIBRARY_URL and KOLVANE_LIBRARY_KEY (empty by default), overridden at run time by the
-// environment variables of the same names. An origin that is not "https://..." or a key that is not
-// 86 characters counts as unset, and without both the client sends nothing and behaves as with no
-// network. KOLVANE_LIBRARY_CA names an optional CA bundle for verifying the service.
+// environment variables of the same names. An origin other than "https://host[:port]" or a key that
+// is not 86 characters counts as unset, and without both the client sends nothing and behaves as
+// with no network. KOLVANE_LIBRARY_CA names an optional CA bundle for verifying the service.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/lut.h"
 
-// A downloaded body: a view of bytes that belong to a process-wide download cache and stay valid
-// until the process ends. Receivers copy the bytes and never free them. memory is never null and
-// always has a NUL behind the payload.
+// A downloaded body: a view of bytes that stay valid until the client that handed them out makes
+// its next download of the same kind, or ends. Receivers copy the bytes at once and never free
+// them. memory is never null and always has a NUL behind the payload.
 struct MemoryStruct {
     const unsigned char* memory;
     std::uint64_t size;
 };
+
+struct TransferRequest;
+struct TransferResult;
 
 // The session string of guest mode.
 extern const char* const GuestTicket;
@@ -41,13 +52,18 @@ public:
 
     // Posts the login. Returns the service's code (1 or more: signed in; 0 or below: refused) or -5
     // when no usable answer came (no service, no connection, time-out, TLS failure, an HTTP status
-    // other than 2xx, or a reply that is neither "code session" nor a bare code). Signed in: lastEmail
+    // other than 2xx, or a reply that is neither "code session" nor a bare code) or an earlier
+    // transfer of the press got no answer. Signed in: lastEmail
     // = email and session = the service's. Otherwise the session is emptied and lastEmail kept.
     // An empty e-mail is posted like any other; guest mode is loginAsGuest only.
     int login(const char* email, const char* password);
 
     // Guest mode: no request; lastEmail empty, session = GuestTicket. Returns 1.
     int loginAsGuest();
+
+    // A new press of the user: requests go out again after a transfer that got no answer. A
+    // client made for one press needs no call.
+    void beginPress();
 
     // The user-facing text of a login code.
     static const char* getLoginError(int code);
@@ -63,25 +79,33 @@ public:
     static bool is_number(const std::string& s);
 
     // The listing of a library folder ("" is the root): the parsed JSON reply, null when no reply
-    // came, a non-array value when the reply is not a JSON array. Never cached. The caller includes
-    // <nlohmann/json.hpp>.
+    // came, a non-array value when the reply is not a JSON array or nests deeper than a listing
+    // may. Never cached. The caller includes <nlohmann/json.hpp>.
     nlohmann::json lutBrowse(const char* folder);
 
-    // Downloads, each kept in a process-wide cache shared by all clients: a reply that arrived whole
-    // is fetched once per process (a reply that is not a LUT is kept as the empty Lut); a failed
-    // transfer is not kept and is tried again on the next call.
+    // Downloads, each kept in a process-wide cache shared by all clients within one byte budget: a
+    // reply that arrived whole is fetched once while it stays kept (a reply that is not a LUT is
+    // kept as the empty Lut); a failed transfer is not kept and is tried again on the next call.
     Lut downloadLut(int id);                               // copies share the cached table
     MemoryStruct downloadLutPreset(int id);                // the desktop application's preset
     MemoryStruct donwloadIconFolder(const char* folder);  // a PNG
 
 private:
     bool hasService() const;
+    // Runs the request unless an earlier one got no answer; remembers when this one got none.
+    TransferResult send(const TransferRequest& request);
+    // The body of a GET that arrived whole with a 2xx status within cap bytes; nothing otherwise.
+    std::optional<std::string> fetchBody(const std::string& url, std::function<size_t(const std::string&)> cap);
 
     std::string baseUrl;
     std::string signingKey;
     std::string lastEmail;
     std::string session;
     std::string caBundle;
+    bool silent = false;  // a transfer of this press got no answer
+    // The bytes of the last preset and icon handed out, kept alive for their views.
+    std::shared_ptr<const std::string> heldPreset;
+    std::shared_ptr<const std::string> heldIcon;
 };
 
 // Every occurrence of search (never empty) replaced, left to right; inserted text is not searched.

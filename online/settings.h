@@ -13,8 +13,9 @@ struct ServiceSettings {
 // there (even empty), else the build's values; invalid values read as unset.
 ServiceSettings readServiceSettings();
 
-// The origin when it begins with "https://" and names a host, with trailing "/" dropped; else "".
-// A password must never travel in clear.
+// The origin when it is "https://host[:port]" with at most one trailing "/" (dropped); else "".
+// A user name, a path, a query or a fragment make it "": every request is the origin followed by
+// its own path, and a password must never travel in clear.
 std::string validOrigin(std::string origin);
 // The key when it has exactly 86 characters; else "".
 std::string validKey(const std::string& key);

@@ -8,9 +8,10 @@
 
 struct PluginData;
 
-// The index to step to from the first name that begins with file (byte for byte; an empty file
-// matches the first name): the next one (wrapping to the first) or the previous one (wrapping to
-// the last). Nothing when no name matches.
+// The index to step to from the current entry: the first name equal to file or, when none is, the
+// first name that begins with it (byte for byte; an empty file matches the first name). The next
+// one (wrapping to the first) or the previous one (wrapping to the last); nothing when no name
+// matches.
 std::optional<size_t> neighbourIndex(const std::vector<std::string>& names, const std::string& file, bool next);
 
 // folder + separator + name, or name alone in the root ("" folder).

@@ -5,6 +5,7 @@
 
 #include "bridge/preferences.h"
 #include "core/path_utils.h"
+#include "online/lut_title.h"
 #include "online/online_api.h"
 #include "plugin/instance_record.h"
 #include "plugin/lut_actions.h"
@@ -23,8 +24,9 @@ std::optional<int> decimalId(const std::string& text) {
     return value;
 }
 
-// The (title, id) pairs of the LUTs of a folder, in the service's order. Folders (-1), links (-2) and
-// elements that are not an object with string "id" and "lutname" and a decimal id are left out.
+// The (title, id) pairs of the LUTs of a folder, in the service's order. Folders (-1), links (-2),
+// LUTs whose title is no plain name, and elements that are not an object with string "id" and
+// "lutname" and a decimal id are left out.
 OnlineEntries findFilters(const std::string& folder, OnlineAPI* api) {
     OnlineEntries entries;
     if (ends_with(folder, ".3dl") || ends_with(folder, ".cube")) return entries;
@@ -36,7 +38,9 @@ OnlineEntries findFilters(const std::string& folder, OnlineAPI* api) {
         const auto title = element.find("lutname");
         if (id == element.end() || title == element.end() || !id->is_string() || !title->is_string()) continue;
         const std::optional<int> value = decimalId(id->get<std::string>());
-        if (value && *value >= 0) entries.emplace_back(title->get<std::string>(), *value);
+        if (!value || *value < 0) continue;
+        std::string name = title->get<std::string>();
+        if (isPlainLutTitle(name)) entries.emplace_back(std::move(name), *value);
     }
     return entries;
 }

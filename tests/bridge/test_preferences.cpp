@@ -64,13 +64,67 @@ TEST_F(PreferencesTest, EmptyLoginIsStoredAsTwoEmptyValueLines) {
     EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"", ""}));
 }
 
-TEST_F(PreferencesTest, ValuesAreStoredUnescapedAndReadBackCutAtAngleBrackets) {
+// Passwords through save and read: each comes back whole, and the file holds exactly the line
+// the desktop application reads as XML (only values with & < > " are escaped, nothing else).
+struct LoginCase {
+    const char* what;
+    std::string email;
+    std::string password;
+    std::string passwordInFile;
+};
+static void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.what; }
+
+class PreferencesLogin : public PreferencesTest, public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(PreferencesLogin, SavedLoginReadsBackWhole) {
+    const LoginCase& c = GetParam();
+    prefs.write(preferencesWith({{"ProgramPath", "/opt/kolvane/app"}}));
+    saveLoginPassword(c.email, c.password);
+    EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{c.email, c.password}));
+    const std::string text = prefs.text();
+    EXPECT_NE(text.find("\n<Value Name=\"PersonalAccountPassword\" Type=\"2\">" + c.passwordInFile + "</Value>\n"),
+              std::string::npos)
+        << text;
+    // A second save finds its two lines again: one e-mail line, one password line.
+    saveLoginPassword(c.email, c.password);
+    EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{c.email, c.password}));
+    EXPECT_EQ(prefs.text(), text);
+    EXPECT_EQ(getValueFromReg("ProgramPath", false), "/opt/kolvane/app");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, PreferencesLogin,
+    ::testing::Values(
+        LoginCase{"Plain", "me@example.com", "s3cret", "s3cret"},
+        LoginCase{"AngleBrackets", "me@example.com", "p<w>x", "p&lt;w&gt;x"},
+        LoginCase{"QuotedKeyName", "me@example.com", "x\"email\"y", "x&quot;email&quot;y"},
+        LoginCase{"QuotedOwnName", "me@example.com", "\"PersonalAccountPassword\"", "&quot;PersonalAccountPassword&quot;"},
+        LoginCase{"Ampersand", "me@example.com", "a&b", "a&amp;b"},
+        LoginCase{"LooksEscaped", "me@example.com", "&lt;&amp;", "&amp;lt;&amp;amp;"},
+        LoginCase{"ApostropheStays", "me@example.com", "it's", "it's"},
+        LoginCase{"ApostropheWithOthers", "me@example.com", "'<'", "'&lt;'"},
+        LoginCase{"AllTogether", "a&b\"c@example.com", "p<w>x&\"q\"'", "p&lt;w&gt;x&amp;&quot;q&quot;'"},
+        LoginCase{"BytesAboveAscii", "me@example.com", "p\xc3\xa4ss\xff", "p\xc3\xa4ss\xff"},
+        LoginCase{"Blanks", "me@example.com", " pass word ", " pass word "}),
+    [](const ::testing::TestParamInfo<LoginCase>& info) { return std::string(info.param.what); });
+
+TEST_F(PreferencesTest, EveryKeyReadsTheFiveEntitiesBack) {
+    prefs.write(preferencesWith({{"ProgramPath", "/opt/R&amp;D &lt;x&gt;/app"},
+                                 {"ModalPluginMode", "&quot;1&quot;"},
+                                 {"FavoriteLUTFolder", "/luts/it&apos;s &amp;amp; &#38; &bogus;"}}));
+    EXPECT_EQ(getValueFromReg("ProgramPath", false), "/opt/R&D <x>/app");
+    EXPECT_EQ(getValueFromReg("ModalPluginMode", false), "\"1\"");
+    EXPECT_EQ(getMarkerFolder(), "/luts/it's &amp; &#38; &bogus;");
+    EXPECT_EQ(getPresetsPath(), "/opt/R&D <x>/Presets");
+}
+
+TEST_F(PreferencesTest, FavouriteFolderWithMarkupCharactersReadsBackWhole) {
     prefs.write(preferencesWith({}));
-    saveLoginPassword("a&b\"c", "p<w>d");
-    EXPECT_NE(prefs.text().find(">p<w>d</Value>"), std::string::npos);
-    EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"a&b\"c", "p"}));
-    setMarkerFolder("/media/LUTs>old");
-    EXPECT_EQ(getMarkerFolder(), "/media/LUTs");
+    setMarkerFolder("/media/LUTs>old & <new>");
+    EXPECT_NE(prefs.text().find(">/media/LUTs&gt;old &amp; &lt;new&gt;</Value>\n"), std::string::npos);
+    EXPECT_EQ(getMarkerFolder(), "/media/LUTs>old & <new>");
+    setMarkerFolder("/media/it's");
+    EXPECT_NE(prefs.text().find(">/media/it's</Value>\n"), std::string::npos);
 }
 
 TEST_F(PreferencesTest, AValueHoldingALineFeedReadsBackUpToIt) {
@@ -190,23 +244,47 @@ TEST_F(PreferencesTest, ARewriteKeepsCarriageReturnsOnCopiedLinesOnly) {
     EXPECT_EQ(getValueFromReg("ProgramPath", false), "/opt/app");
 }
 
-class PreferencesMode : public PreferencesTest, public ::testing::WithParamInterface<mode_t> {};
+// A rewrite keeps the file's permissions, except that a file holding a password is private.
+struct ModeCase {
+    mode_t before;
+    bool password;
+    mode_t after;
+};
+static void PrintTo(const ModeCase& c, std::ostream* os) { *os << std::oct << c.before << (c.password ? " password" : ""); }
 
-TEST_P(PreferencesMode, ARewriteKeepsThePermissionsOfTheFile) {
+class PreferencesMode : public PreferencesTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(PreferencesMode, ARewriteKeepsThePermissionsUnlessTheFileHoldsAPassword) {
     prefs.write(preferencesWith({}));
-    ASSERT_EQ(::chmod(prefs.file.c_str(), GetParam()), 0);
-    saveLoginPassword("me@example.com", "secret");
+    ASSERT_EQ(::chmod(prefs.file.c_str(), GetParam().before), 0);
+    saveLoginPassword("me@example.com", GetParam().password ? "secret" : "");
     struct stat info {};
     ASSERT_EQ(::stat(prefs.file.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, GetParam());
+    EXPECT_EQ(info.st_mode & 0777, GetParam().after);
     EXPECT_EQ(getLoginPassword()[0], "me@example.com");
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PreferencesMode, ::testing::Values(0600, 0640),
-                         [](const ::testing::TestParamInfo<mode_t>& info) {
-                             return "Mode0" + std::to_string(info.param >> 6) + std::to_string((info.param >> 3) & 7) +
-                                    std::to_string(info.param & 7);
+INSTANTIATE_TEST_SUITE_P(Modes, PreferencesMode,
+                         ::testing::Values(ModeCase{0600, true, 0600}, ModeCase{0640, true, 0600},
+                                           ModeCase{0644, true, 0600}, ModeCase{0666, true, 0600},
+                                           ModeCase{0400, true, 0400}, ModeCase{0640, false, 0640},
+                                           ModeCase{0644, false, 0644}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) {
+                             const mode_t m = info.param.before;
+                             return "Mode0" + std::to_string(m >> 6) + std::to_string((m >> 3) & 7) +
+                                    std::to_string(m & 7) + (info.param.password ? "WithPassword" : "WithoutPassword");
                          });
+
+TEST_F(PreferencesTest, AnyRewriteOfAFileHoldingAPasswordMakesItPrivate) {
+    // The desktop application left its password in a file others may read.
+    prefs.write(preferencesWith({{"email", "me@example.com"}, {"PersonalAccountPassword", "secret"}}));
+    ASSERT_EQ(::chmod(prefs.file.c_str(), 0644), 0);
+    setMarkerFolder("/luts");
+    struct stat info {};
+    ASSERT_EQ(::stat(prefs.file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"me@example.com", "secret"}));
+}
 
 TEST_F(PreferencesTest, ALinkedFileKeepsItsLinkAndTheFileItPointsToIsRewritten) {
     TempDir elsewhere;

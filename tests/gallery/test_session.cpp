@@ -736,4 +736,34 @@ TEST_F(OnlineSession, SavedLoginSignsInWithoutTyping) {
     EXPECT_EQ(f.buttons[0]->caption(), "Exit");
 }
 
+// LUT titles that are paths or local file names get no tile; folders and links keep theirs.
+TEST_F(OnlineSession, GridLeavesOutLutTitlesThatAreNoPlainNames) {
+    open("Separators/Alpha");
+    std::vector<std::string> keys;
+    for (const Tile& t : tilesOf(*gallery_)) keys.push_back(t.view->getPath());
+    EXPECT_EQ(keys, (std::vector<std::string>{"Alpha:83", "Omega:93", "Kept/:Separators/Kept",
+                                              "Web/Link:https://127.0.0.1/l"}));
+}
+
+// A password with the characters that mark up the preferences file, typed into the form: saved,
+// read back whole, and good for the next window's sign-in.
+TEST_F(OnlineSession, LoginFormPasswordWithMarkupCharactersSurvivesTheSave) {
+    const std::string password = "p<w>x&\"q\"'";
+    open("");
+    gallery_->loginForm();
+    Form f = formOf(*gallery_);
+    ASSERT_EQ(f.boxes.size(), 2u);
+    f.boxes[0]->setValue("carol@example.com");
+    f.boxes[1]->setValue(password);
+    f.buttons[0]->callback()();
+    EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"carol@example.com", password}));
+    gallery_->finish();
+
+    makeGallery();
+    const size_t logins = service_->count("/lutlogin.php");
+    open("");
+    EXPECT_EQ(toolbarAccount(*gallery_), "Email: carol@example.com");
+    EXPECT_EQ(service_->count("/lutlogin.php"), logins + 1);
+}
+
 }  // namespace

@@ -6,10 +6,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -70,11 +74,12 @@ LibraryService::LibraryService() {
     const std::string privateKey = folder_ + "/key.pem";
     makeCertificate(caFile_, privateKey);
 
+    ::mkdir(plantedFolder().c_str(), 0700);
     setenv("KOLVANE_LIBRARY_KEY", kTestKey, 1);
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("no pipe for the test service");
     pid_ = spawn({"python3", std::string(SOURCE_DIR) + "/tests/online/library_service.py", "--cert", caFile_,
-                  "--private-key", privateKey, "--guest-ticket", GuestTicket, "--log", logFile_},
+                  "--private-key", privateKey, "--guest-ticket", GuestTicket, "--log", logFile_, "--planted", plantedFolder()},
                  out[1]);
     ::close(out[1]);
     std::string line;
@@ -82,7 +87,7 @@ LibraryService::LibraryService() {
     while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
     ::close(out[0]);
     int port = 0;
-    if (pid_ < 0 || std::sscanf(line.c_str(), "port %d", &port) != 1)
+    if (pid_ < 0 || std::sscanf(line.c_str(), "port %d mute %d", &port, &mutePort_) != 2)
         throw std::runtime_error("the test service did not start: \"" + line + "\"");
     origin_ = "https://127.0.0.1:" + std::to_string(port);
     setenv("KOLVANE_LIBRARY_URL", origin_.c_str(), 1);
@@ -98,7 +103,7 @@ LibraryService::~LibraryService() {
     std::filesystem::remove_all(folder_, ignored);
 }
 
-std::vector<LoggedRequest> LibraryService::requests() const {
+std::vector<LoggedRequest> LibraryService::records(const std::string& method) const {
     std::vector<LoggedRequest> all;
     std::ifstream in(logFile_);
     for (std::string line; std::getline(in, line);) {
@@ -108,10 +113,25 @@ std::vector<LoggedRequest> LibraryService::requests() const {
         r.target = j["target"];
         r.path = r.target.substr(0, r.target.find('?'));
         r.body = j["body"];
-        all.push_back(r);
+        if (method.empty() ? (r.method == "GET" || r.method == "POST") : r.method == method) all.push_back(r);
     }
     return all;
 }
+
+std::vector<LoggedRequest> LibraryService::requests() const { return records(""); }
+
+size_t LibraryService::bytesSentBeforeHangUp(const std::string& prefix) const {
+    for (int tries = 0; tries < 3000; ++tries) {
+        const std::vector<LoggedRequest> sent = records("SENT");
+        for (auto r = sent.rbegin(); r != sent.rend(); ++r)
+            if (r->target.compare(0, prefix.size(), prefix) == 0) return std::stoull(r->body);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the service never saw the client hang up: " << prefix;
+    return SIZE_MAX;
+}
+
+size_t LibraryService::muteConnections() const { return records("MUTE").size(); }
 
 size_t LibraryService::count(const std::string& prefix) const {
     size_t n = 0;

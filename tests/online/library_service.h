@@ -36,16 +36,27 @@ public:
     const std::string& origin() const { return origin_; }  // "https://127.0.0.1:PORT"
     const std::string& caFile() const { return caFile_; }
     const std::string& folder() const { return folder_; }
+    // A port that accepts connections and never answers, not even the TLS handshake.
+    int mutePort() const { return mutePort_; }
+    // The local folder that a title of the folder "Separators" climbs to (empty at start).
+    std::string plantedFolder() const { return folder_ + "/planted"; }
 
     std::vector<LoggedRequest> requests() const;
     // Requests whose target begins with prefix ("/lutload.php?" or "/lutlogin.php").
     size_t count(const std::string& prefix) const;
+    // The bytes of a body without end that the service had sent, by the time the client hung up,
+    // for the last such request whose target begins with prefix (waits for the service to notice).
+    size_t bytesSentBeforeHangUp(const std::string& prefix) const;
+    // Connections the mute port accepted so far.
+    size_t muteConnections() const;
 
 private:
+    std::vector<LoggedRequest> records(const std::string& method) const;
     std::string folder_;
     std::string caFile_;
     std::string logFile_;
     std::string origin_;
+    int mutePort_ = 0;
     pid_t pid_ = -1;
 };
 

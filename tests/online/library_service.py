@@ -5,13 +5,20 @@ POST /lutlogin.php answers from a table of e-mails and passwords (and a few e-ma
 odd replies); GET /lutbrowse.php, /lutload.php and /luticon.php check the request signature
 (upper-case hex HMAC-SHA512 of session + argument under KOLVANE_LIBRARY_KEY) and answer 403 to a
 wrong one. Every request is appended to the log file (one JSON object a line) before it is answered,
-so a test that has its reply can count it. Prints "port N" on its first line once it listens.
+so a test that has its reply can count it. Two more kinds of line: "SENT", what a body without end
+had sent when the client hung up, and "MUTE", a connection to the silent port.
+
+Some names get hostile replies: bodies without end, replies one byte past what they may hold,
+nesting without end, a drip of a byte every two seconds, no answer at all after the handshake, and
+titles that are paths. A second port accepts connections and never says a word (not even TLS).
+Prints "port N mute M" on its first line once both listen.
 """
 import argparse
 import hashlib
 import hmac
 import json
 import os
+import socket
 import ssl
 import struct
 import sys
@@ -25,7 +32,14 @@ from urllib.parse import unquote, unquote_to_bytes
 ACCOUNTS = {
     "ann@example.com": ("pa ss&#+=", "1 ann-session"),
     "bob@example.com": ("hunter2", "2 bob-session\n"),
+    "carol@example.com": ("p<w>x&\"q\"'", "1 carol-session"),
 }
+KIB = 1024
+MIB = 1024 * 1024
+LOGIN_CAP = 64 * KIB
+LISTING_CAP = 8 * MIB
+PRESET_CAP = 4 * MIB
+ICON_CAP = 8 * MIB
 # e-mails whose login gets a fixed reply whatever the password.
 FIXED_REPLIES = {
     "one@test": "1 abc",
@@ -40,10 +54,15 @@ FIXED_REPLIES = {
     "dashdash@test": "--1",
     "plus@test": "+1",
     "huge@test": "99999999999 abc",
+    "cap@test": "1 " + "s" * (LOGIN_CAP - 2),      # exactly the most a login reply may hold
+    "overcap@test": "1 " + "s" * (LOGIN_CAP - 1),  # one byte more
 }
 STALL_EMAIL = "stall@test"      # answers after 6 s
 ERROR_EMAIL = "error@test"      # a "1 abc" body with status 500
 STALL_SECONDS = 6
+ENDLESS_EMAIL = "endless@test"  # a login reply without end
+DRIP_EMAIL = "drip@test"        # a login reply of a byte every two seconds
+DRIP_SECONDS = 2
 
 
 def folder(fid, title):
@@ -74,12 +93,38 @@ LIBRARY = {
     "Fail Once": [lut(60, "Flaky"), lut(61, "Steady")],
     "Short": [lut(70, "Not A Blob")],
     "Nameless": [folder("Film", "")],
+    # Titles that begin with one another: the step must leave "Warm" for "Cool".
+    "Prefixes": [lut(80, "Warm 2"), lut(81, "Warm"), lut(82, "Cool")],
+    # Only "Alpha" and "Omega" are names; the planted title is filled in at start.
+    "Separators": [lut(83, "Alpha"), lut(84, "Sub/Deeper"), lut(85, "evil.cube"), lut(86, "back\\slash"),
+                   lut(87, "."), lut(88, ".."), lut(89, ""), lut(90, "look.3DL"), lut(91, "a.cube\x00tail"),
+                   None, lut(93, "Omega"), folder("Separators/Kept", "Kept/"), link("Web/Link", "https://127.0.0.1/l")],
+    "Heavy Presets": [lut(906, "Heavy"), lut(908, "Light")],
+    "Heavy Luts": [lut(902, "Heavy"), lut(909, "Light")],
 }
+BIG_FOLDER_SIZE = 1000  # "Big": LUTs 10000 to 10999, each of 33^3 entries
+BIG_FIRST_ID = 10000
+BIG_EDGE = 33
 RAW_FOLDERS = {"Not Json": b"this is not json"}
 ALWAYS_FAILING = {41}          # /lutload.php answers 500 for these ids (LUT and preset)
 FAIL_ONCE = {60}               # the first LUT and the first preset request answer 503
 SHORT_REPLIES = {70}           # a LUT reply that is not a LUT blob
 ICON_FOLDERS = {"My Looks", "Film Looks/Kodak"}
+SIZED_ICONS = {"Cap Icon": ICON_CAP, "Over Icon": ICON_CAP + 1}
+SIZED_PRESETS = {905: PRESET_CAP, 906: PRESET_CAP + 1}
+EDGE_LUTS = {900: 33, 901: 33, 904: 256}    # exactly the bytes their edge size needs, 901 one more
+OVER_LUTS = {901}
+ENDLESS_LUTS = {902}                         # a 2^3 header, then bytes without end
+SLOW_LUTS = {903}                            # 33^3, steadily over about 6.5 s
+ENDLESS_PRESETS = {907}
+# Folders with hostile listings.
+ENDLESS_FOLDER = "Endless"      # a listing without end
+DEEP_FOLDER = "Deep"            # 2 MiB of "[" then 2 MiB of "]"
+FLAT_FOLDER = "Flat"            # "[{},{},...]" just under the listing cap
+DRIP_FOLDER = "Drip"            # a byte every two seconds
+SILENT_FOLDER = "Silent"        # the request is read and never answered
+CAP_FOLDER = "Cap Listing"      # a valid listing of exactly the cap
+OVER_FOLDER = "Over Listing"    # the same, one byte longer
 
 
 def lut_colour(lid):
@@ -87,13 +132,22 @@ def lut_colour(lid):
     return ((lid * 37) % 256, (255 - lid * 11) % 256, (lid * 5 + 60) % 256)
 
 
-def lut_blob(lid):
-    n = 2
+def lut_blob(lid, n=2):
     head = bytearray(88)
     head[12:16] = struct.pack("<i", n)
     body = bytes(lut_colour(lid)) * (n * n * n)
     blob = bytes(head) + body
-    return blob + bytes(1000 - len(blob))
+    return blob + bytes(max(0, 1000 - len(blob)))
+
+
+def padded_listing(size):
+    """A valid listing of one LUT, padded with blanks to size bytes."""
+    text = json.dumps([lut(1, "Padded")]).encode()
+    return text + b" " * (size - len(text))
+
+
+def big_folder():
+    return [lut(BIG_FIRST_ID + k, "Look %04d" % k) for k in range(BIG_FOLDER_SIZE)]
 
 
 def preset_bytes(lid):
@@ -109,13 +163,16 @@ def png(width, height, rgba):
 
 
 class Library:
-    def __init__(self, key, guest_ticket, log_path):
+    def __init__(self, key, guest_ticket, log_path, planted):
         self.key = key.encode("latin-1")
         self.guest_ticket = guest_ticket
         self.sessions = {"": {"", guest_ticket}}
         self.failed_once = set()
         self.lock = threading.Lock()
         self.log = open(log_path, "a", encoding="utf-8")
+        # A title that climbs from any working folder to the planted local folder.
+        entries = LIBRARY["Separators"]
+        entries[entries.index(None)] = lut(92, "../" * 32 + planted.lstrip("/") + "/a.cube")
 
     def record(self, method, target, query, body):
         with self.lock:
@@ -139,6 +196,10 @@ class Library:
             return 200, "1 late"
         if email == ERROR_EMAIL:
             return 500, "1 abc"
+        if email == ENDLESS_EMAIL:
+            return 200, Endless(b"1 " + b"s" * 65536)
+        if email == DRIP_EMAIL:
+            return 200, Drip(b"1 drip")
         if email in FIXED_REPLIES:
             reply = FIXED_REPLIES[email]
         elif email not in ACCOUNTS:
@@ -168,9 +229,16 @@ class Library:
             if not self.signed(query, name):
                 return 403, b"forbidden"
             if path == "/luticon.php":
+                if name in SIZED_ICONS:
+                    return 200, b"I" * SIZED_ICONS[name]
                 return (200, png(4, 3, (200, 40, 10, 255))) if name in ICON_FOLDERS else (404, b"no icon")
             if name in RAW_FOLDERS:
                 return 200, RAW_FOLDERS[name]
+            hostile = self.hostile_listing(name)
+            if hostile is not None:
+                return 200, hostile
+            if name == "Big":
+                return 200, json.dumps(big_folder()).encode("utf-8")
             return 200, json.dumps(LIBRARY.get(name, [])).encode("utf-8")
         if path == "/lutload.php":
             ident = query.get("id", "")
@@ -184,9 +252,103 @@ class Library:
             if status:
                 return status, b"<html>server error</html>"
             if preset:
+                if lid in SIZED_PRESETS:
+                    return 200, b"P" * SIZED_PRESETS[lid]
+                if lid in ENDLESS_PRESETS:
+                    return 200, Endless(b"P" * 65536)
                 return 200, preset_bytes(lid)
+            if lid in EDGE_LUTS:
+                return 200, lut_blob(lid, EDGE_LUTS[lid]) + (b"x" if lid in OVER_LUTS else b"")
+            if lid in ENDLESS_LUTS:
+                return 200, Endless(lut_blob(lid)[:88], b"\x7f" * 65536)
+            if lid in SLOW_LUTS:
+                return 200, Paced(lut_blob(lid, 33), 2048, 0.12)
+            if BIG_FIRST_ID <= lid < BIG_FIRST_ID + BIG_FOLDER_SIZE:
+                return 200, lut_blob(lid, BIG_EDGE)
             return 200, (b"short" if lid in SHORT_REPLIES else lut_blob(lid))
         return 404, b"not found"
+
+    @staticmethod
+    def hostile_listing(name):
+        if name == ENDLESS_FOLDER:
+            return Endless(b"[", b'{"id":"1","lutname":"x"},' * 2048)
+        if name == DEEP_FOLDER:
+            return b"[" * (2 * MIB) + b"]" * (2 * MIB)
+        if name == FLAT_FOLDER:
+            return b"[" + b"{}," * ((LISTING_CAP - 16) // 3) + b"{}]"
+        if name == DRIP_FOLDER:
+            return Drip(b"[]")
+        if name == SILENT_FOLDER:
+            return Silent()
+        if name == CAP_FOLDER:
+            return padded_listing(LISTING_CAP)
+        if name == OVER_FOLDER:
+            return padded_listing(LISTING_CAP + 1)
+        return None
+
+
+class Endless:
+    """A chunked body: head, then piece again and again until the client hangs up."""
+    def __init__(self, head, piece=None):
+        self.head, self.piece = head, piece if piece is not None else head
+
+    def send(self, handler):
+        handler.send_response(200)
+        handler.send_header("Transfer-Encoding", "chunked")
+        handler.end_headers()
+        sent = 0
+        try:
+            write_chunk(handler, self.head)
+            sent += len(self.head)
+            while True:
+                write_chunk(handler, self.piece)
+                sent += len(self.piece)
+        finally:
+            # How much the client took before it hung up, for the tests to see.
+            handler.server.library.record("SENT", handler.path, {}, str(sent))
+
+
+class Drip:
+    """A chunked body of one byte every DRIP_SECONDS, without end."""
+    def __init__(self, text):
+        self.text = text
+
+    def send(self, handler):
+        handler.send_response(200)
+        handler.send_header("Transfer-Encoding", "chunked")
+        handler.end_headers()
+        handler.wfile.flush()
+        while True:
+            for byte in self.text:
+                time.sleep(DRIP_SECONDS)
+                write_chunk(handler, bytes([byte]))
+
+
+class Paced:
+    """A whole body with its length, sent in pieces of size bytes every seconds."""
+    def __init__(self, body, size, seconds):
+        self.body, self.size, self.seconds = body, size, seconds
+
+    def send(self, handler):
+        handler.send_response(200)
+        handler.send_header("Content-Length", str(len(self.body)))
+        handler.end_headers()
+        for at in range(0, len(self.body), self.size):
+            handler.wfile.write(self.body[at:at + self.size])
+            handler.wfile.flush()
+            time.sleep(self.seconds)
+
+
+class Silent:
+    """No answer at all: the connection stays open until the client gives up."""
+    def send(self, handler):
+        while handler.rfile.read(1):
+            pass
+
+
+def write_chunk(handler, data):
+    handler.wfile.write(b"%x\r\n%s\r\n" % (len(data), data))
+    handler.wfile.flush()
 
 
 def parse_pairs(text):
@@ -200,14 +362,26 @@ def parse_pairs(text):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in two writes: without this the body waits for the client's delayed ACK.
+    disable_nagle_algorithm = True
 
     def reply(self, status, body):
+        if hasattr(body, "send"):
+            try:
+                body.send(self)
+            except OSError:
+                pass  # the client hung up, as it should
+            self.close_connection = True
+            return
         if isinstance(body, str):
             body = body.encode("utf-8")
-        self.send_response(status)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+        try:
+            self.send_response(status)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        except OSError:
+            self.close_connection = True  # the client hung up: a reply past its cap
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
@@ -234,6 +408,7 @@ def main():
     parser.add_argument("--private-key", required=True)
     parser.add_argument("--guest-ticket", required=True)
     parser.add_argument("--log", required=True)
+    parser.add_argument("--planted", required=True, help="a local folder that a title points at")
     args = parser.parse_args()
     key = os.environ.get("KOLVANE_LIBRARY_KEY", "")
     if len(key) != 86:
@@ -241,12 +416,25 @@ def main():
 
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
-    server.library = Library(key, args.guest_ticket, args.log)
+    server.library = Library(key, args.guest_ticket, args.log, args.planted)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.private_key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
-    print("port %d" % server.server_address[1], flush=True)
+    mute = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    mute.bind(("127.0.0.1", 0))
+    mute.listen(16)
+    threading.Thread(target=hold_silently, args=(mute, server.library), daemon=True).start()
+    print("port %d mute %d" % (server.server_address[1], mute.getsockname()[1]), flush=True)
     server.serve_forever()
+
+
+def hold_silently(mute, library):
+    """Accepts every connection and never answers, not even the TLS handshake."""
+    held = []
+    while True:
+        connection, _ = mute.accept()
+        library.record("MUTE", "", {}, "")
+        held.append(connection)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +112,64 @@ TEST_F(FxhostSteps, OnlineFolder) {
     setenv("KOLVANE_LIBRARY_URL", "", 1);
     ASSERT_EQ(fxhost({"--project", next}), 0);
     expectOutputColour(onlinetest::lutColour(11));
+}
+
+// An instance whose LUT is the online title `name`, saved as a project; its path.
+std::string savedAt(const std::string& dir, const std::string& name) {
+    const std::string project = dir + "/start.project";
+    auto host = plugintest::appliedHost();
+    EXPECT_EQ(plugintest::chooseLut(*host, name), PF_Err_NONE);
+    EXPECT_EQ(host->saveProject(project), PF_Err_NONE);
+    return project;
+}
+
+TEST_F(FxhostSteps, TitleThatBeginsAnotherIsLeftByNext) {
+    const std::string project = savedAt(dir, "Prefixes/Warm");  // [Warm 2, Warm, Cool]
+    ASSERT_EQ(fxhost({"--project", project, "--press", "Next LUT"}), 0);
+    expectOutputColour(onlinetest::lutColour(82));
+    ASSERT_EQ(fxhost({"--project", project, "--press", "Previous LUT", "--press", "Next LUT", "--press", "Next LUT"}), 0);
+    expectOutputColour(onlinetest::lutColour(82));
+}
+
+TEST_F(FxhostSteps, TitlesThatArePathsNeverReachTheLocalDisk) {
+    // The local folder that a title climbs to, with LUTs of a colour no service LUT has.
+    for (const char* name : {"a.cube", "b.cube"}) {
+        std::ofstream cube(service->plantedFolder() + "/" + name);
+        cube << "LUT_3D_SIZE 2\n";
+        for (int i = 0; i < 8; ++i) cube << "0.0 0.0 1.0\n";
+    }
+    const std::string project = savedAt(dir, "Separators/Omega");
+    const std::string after = dir + "/after.project";
+    ASSERT_EQ(fxhost({"--project", project, "--press", "Next LUT", "--press", "Next LUT", "--press", "Next LUT",
+                      "--save-project", after}),
+              0);
+    expectOutputColour(onlinetest::lutColour(83));  // Omega, Alpha, Omega, Alpha
+    std::ifstream saved(after, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("planted"), std::string::npos);
+    EXPECT_EQ(bytes.find("Sub/Deeper"), std::string::npos);
+}
+
+TEST_F(FxhostSteps, PressAgainstAServiceThatNeverSpeaksChangesNothing) {
+    const std::string project = savedAt(dir, "My Looks/Warm");
+    {
+        // The saved project's look, from the service.
+        ASSERT_EQ(fxhost({"--project", project, "--press", "Next LUT", "--press", "Previous LUT",
+                          "--save-project", dir + "/warm.project"}),
+                  0);
+        expectOutputColour(onlinetest::lutColour(10));
+    }
+    // A saved login: the press would sign in, then list the folder.
+    mkdir((dir + "/.config").c_str(), 0700);
+    mkdir((dir + "/.config/KolvaneMac").c_str(), 0700);
+    std::ofstream(dir + "/.config/KolvaneMac/reg.xml")
+        << "<Key Name=\"Kolvane\">\n<Value Name=\"email\" Type=\"2\">one@test</Value>\n"
+           "<Value Name=\"PersonalAccountPassword\" Type=\"2\">x</Value>\n</Key>\n";
+    setenv("KOLVANE_LIBRARY_URL", ("https://127.0.0.1:" + std::to_string(service->mutePort())).c_str(), 1);
+    const size_t connections = service->muteConnections();
+    ASSERT_EQ(fxhost({"--project", dir + "/warm.project", "--press", "Next LUT"}), 0);
+    expectOutputColour(onlinetest::lutColour(10));
+    EXPECT_EQ(service->muteConnections(), connections + 1) << "the login's; the listing is not tried";
 }
 
 }  // namespace

@@ -200,4 +200,121 @@ TEST_F(NextPrevOnline, FolderNamedLikeALutFileIsNotListed) {
     EXPECT_EQ(service->count("/"), 0u);
 }
 
+// ---- a hostile or failing service ------------------------------------------------------------
+
+TEST_F(NextPrevOnline, ExactTitleIsLeftForTheNextOneWhenAnotherBeginsWithIt) {
+    startAt("Prefixes/Warm");  // [Warm 2, Warm, Cool]
+    press(kNext);
+    EXPECT_EQ(lutName(), "Prefixes/Cool");
+    expectTableOf(82);
+    press(kPrevious);
+    EXPECT_EQ(lutName(), "Prefixes/Warm");
+    expectTableOf(81);
+    press(kPrevious);
+    EXPECT_EQ(lutName(), "Prefixes/Warm 2");
+    expectTableOf(80);
+    press(kNext);
+    EXPECT_EQ(lutName(), "Prefixes/Warm");
+    // A name that only begins some title still counts from the first of them.
+    startAt("Prefixes/Wa");
+    press(kNext);
+    EXPECT_EQ(lutName(), "Prefixes/Warm");
+}
+
+TEST_F(NextPrevOnline, TitlesThatAreNoPlainNamesAreLeftOut) {
+    startAt("Separators/Alpha");
+    press(kNext);
+    EXPECT_EQ(lutName(), "Separators/Omega");
+    expectTableOf(93);
+    press(kNext);
+    EXPECT_EQ(lutName(), "Separators/Alpha");
+    expectTableOf(83);
+    press(kPrevious);
+    EXPECT_EQ(lutName(), "Separators/Omega");
+    for (const onlinetest::LoggedRequest& r : service->requests()) {
+        EXPECT_EQ(r.target.find("&folder=Separators%2F"), std::string::npos) << "a folder never offered: " << r.target;
+        for (int id = 84; id <= 92; ++id)
+            EXPECT_EQ(r.target.find("&id=" + std::to_string(id)), std::string::npos) << r.target;
+    }
+}
+
+TEST_F(NextPrevOnline, TitleThatClimbsToALocalFolderNeverLeavesTheLibrary) {
+    // The folder a title of "Separators" points at, with two LUTs of its own.
+    for (const char* name : {"a.cube", "b.cube"}) {
+        std::ofstream cube(service->plantedFolder() + "/" + name);
+        cube << "LUT_3D_SIZE 2\n";
+        for (int i = 0; i < 8; ++i) cube << "0.5 0.25 0.125\n";
+    }
+    startAt("Separators/Omega");
+    for (int i = 0; i < 4; ++i) {
+        press(kNext);
+        EXPECT_TRUE(lutName() == "Separators/Alpha" || lutName() == "Separators/Omega") << lutName();
+        EXPECT_NE(record(*host)->lut.getData()[0], 0.5f);
+    }
+}
+
+TEST_F(NextPrevOnline, StalledLoginEndsThePressBeforeTheListing) {
+    saveLogin("stall@test", "x");
+    startAt("My Looks/Warm");
+    const A_long update = host->value(kUpdate);
+    EXPECT_NE(press(kNext) & PF_OutFlag_FORCE_RERENDER, 0);
+    EXPECT_EQ(lutName(), "My Looks/Warm");
+    EXPECT_EQ(host->value(kUpdate), (update + 1) % 100);
+    EXPECT_EQ(service->count("/lutlogin.php"), 1u);
+    EXPECT_EQ(service->count("/lutbrowse.php?"), 0u);
+}
+
+TEST_F(NextPrevOnline, MuteServiceChangesNothingButUpdates) {
+    setenv("KOLVANE_LIBRARY_URL", ("https://127.0.0.1:" + std::to_string(service->mutePort())).c_str(), 1);
+    saveLogin("ann@example.com", "pa ss&#+=");
+    startAt("My Looks/Warm");
+    const A_long update = host->value(kUpdate);
+    const size_t connections = service->muteConnections();
+    EXPECT_NE(press(kNext) & PF_OutFlag_FORCE_RERENDER, 0);
+    EXPECT_EQ(lutName(), "My Looks/Warm");
+    EXPECT_EQ(host->value(kUpdate), (update + 1) % 100);
+    EXPECT_EQ(service->muteConnections(), connections + 1) << "the login's; the listing is not tried";
+}
+
+TEST_F(NextPrevOnline, PresetPastItsCapIsNeitherKeptNorSavedAndEndsThePress) {
+    startAt("Heavy Presets/Heavy");
+    press(kNext);
+    EXPECT_EQ(lutName(), "Heavy Presets/Light");
+    expectTableOf(908);
+    press(kNext);
+    EXPECT_EQ(lutName(), "Heavy Presets/Heavy");
+    EXPECT_EQ(preset(), "") << "4 MiB and a byte";
+    expectTableOf(908);  // the LUT was not even asked for: the previous table stays
+    size_t requests906 = 0;
+    for (const onlinetest::LoggedRequest& r : service->requests())
+        if (r.target.find("&id=906") != std::string::npos) ++requests906;
+    EXPECT_EQ(requests906, 1u);
+}
+
+TEST_F(NextPrevOnline, EndlessLutEndsAtItsCap) {
+    startAt("Heavy Luts/Heavy");
+    press(kNext);
+    EXPECT_EQ(lutName(), "Heavy Luts/Light");
+    expectTableOf(909);
+    press(kNext);
+    EXPECT_EQ(lutName(), "Heavy Luts/Heavy");
+    expectTableOf(909);
+    EXPECT_LT(service->bytesSentBeforeHangUp("/lutload.php?"), 1000 + 32 * 1024 * 1024);
+    press(kNext);  // a new press asks again, and goes on
+    EXPECT_EQ(lutName(), "Heavy Luts/Light");
+    expectTableOf(909);
+}
+
+TEST_F(NextPrevOnline, SavedPasswordWithMarkupCharactersSignsIn) {
+    // As the desktop application writes it: XML escapes in the value.
+    saveLogin("carol@example.com", "p&lt;w&gt;x&amp;&quot;q&quot;'");
+    startAt("My Looks/Warm");
+    press(kNext);
+    EXPECT_EQ(lutName(), "My Looks/Cool");
+    const auto requests = service->requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].body, "email=carol%40example.com&password=p%3Cw%3Ex%26%22q%22%27&version=1");
+    EXPECT_EQ(requests[1].target.rfind("/lutbrowse.php?email=carol%40example.com&", 0), 0u) << requests[1].target;
+}
+
 }  // namespace

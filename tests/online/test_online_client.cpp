@@ -4,11 +4,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "online/download_cache.h"
 #include "online/online_api.h"
+#include "online/reply_limits.h"
 #include "online/request_text.h"
 #include "tests/online/library_service.h"
 
@@ -255,6 +258,196 @@ TEST_F(OnlineClient, FolderIconsAreKeptPerFolder) {
     EXPECT_EQ(api.donwloadIconFolder("Nowhere").size, 0u);
     EXPECT_EQ(api.donwloadIconFolder("Nowhere").size, 0u);
     EXPECT_EQ(service->count("/luticon.php?"), 3u);
+}
+
+// ---- a hostile or failing service ------------------------------------------------------------
+
+constexpr size_t kMiB = 1024 * 1024;
+
+// Each reply at the most it may hold arrives; one byte more fails the transfer and is not kept
+// (the next client asks again). A new client each time: a failure without an answer quiets one.
+TEST_F(OnlineClient, RepliesAreTakenUpToTheirCapAndFailOneBytePast) {
+    struct Case {
+        const char* what;
+        std::function<size_t(OnlineAPI&)> download;  // the bytes handed out
+        size_t expected;                              // 0: failed
+        const char* prefix;                           // of the request that must go out again
+    };
+    const Case cases[] = {
+        {"preset at 4 MiB", [](OnlineAPI& a) { return size_t(a.downloadLutPreset(905).size); }, 4 * kMiB, ""},
+        {"preset past 4 MiB", [](OnlineAPI& a) { return size_t(a.downloadLutPreset(906).size); }, 0,
+         "/lutload.php?"},
+        {"icon at 8 MiB", [](OnlineAPI& a) { return size_t(a.donwloadIconFolder("Cap Icon").size); }, 8 * kMiB, ""},
+        {"icon past 8 MiB", [](OnlineAPI& a) { return size_t(a.donwloadIconFolder("Over Icon").size); }, 0,
+         "/luticon.php?"},
+        {"LUT blob of 33^3", [](OnlineAPI& a) { return size_t(a.downloadLut(900).getDimSize()); }, 33, ""},
+        {"LUT blob of 33^3 and a byte", [](OnlineAPI& a) { return size_t(a.downloadLut(901).getDimSize()); }, 0,
+         "/lutload.php?"},
+        {"listing at 8 MiB", [](OnlineAPI& a) { return a.lutBrowse("Cap Listing").size(); }, 1, ""},
+        {"listing past 8 MiB",
+         [](OnlineAPI& a) { return a.lutBrowse("Over Listing").is_null() ? size_t(0) : size_t(99); }, 0, ""},
+    };
+    for (const Case& c : cases) {
+        OnlineAPI api;
+        api.loginAsGuest();
+        EXPECT_EQ(c.download(api), c.expected) << c.what;
+        if (*c.prefix == '\0') continue;
+        const size_t before = service->count(c.prefix);
+        OnlineAPI again;
+        again.loginAsGuest();
+        EXPECT_EQ(c.download(again), 0u) << c.what;
+        EXPECT_EQ(service->count(c.prefix), before + 1) << c.what << ": a reply past its cap is not kept";
+    }
+
+    OnlineAPI login;
+    EXPECT_EQ(login.login("cap@test", "x"), 1) << "a login reply of 64 KiB";
+    EXPECT_EQ(login.login("overcap@test", "x"), -5) << "a login reply of 64 KiB and a byte";
+}
+
+// Bodies without end: each transfer ends once its cap is passed. What the service had sent by then
+// is the cap plus what the sockets buffer, never the hundreds of MiB of a time limit.
+TEST_F(OnlineClient, EndlessRepliesEndAtTheirCap) {
+    constexpr size_t kBuffered = 32 * kMiB;
+    {
+        OnlineAPI api;
+        EXPECT_EQ(api.login("endless@test", "x"), -5);
+        EXPECT_LT(service->bytesSentBeforeHangUp("/lutlogin.php"), 64 * 1024 + kBuffered);
+    }
+    {
+        OnlineAPI api;
+        api.loginAsGuest();
+        EXPECT_TRUE(api.lutBrowse("Endless").is_null());
+        EXPECT_LT(service->bytesSentBeforeHangUp("/lutbrowse.php?"), 8 * kMiB + kBuffered);
+    }
+    {
+        OnlineAPI api;
+        api.loginAsGuest();
+        EXPECT_EQ(api.downloadLut(902).getDimSize(), 0) << "a 2^3 header, then bytes without end";
+        EXPECT_LT(service->bytesSentBeforeHangUp("/lutload.php?"), 1000 + kBuffered);
+    }
+    {
+        OnlineAPI api;
+        api.loginAsGuest();
+        EXPECT_EQ(api.downloadLutPreset(907).size, 0u);
+        EXPECT_LT(service->bytesSentBeforeHangUp("/lutload.php?"), 4 * kMiB + kBuffered);
+    }
+}
+
+TEST_F(OnlineClient, ListingNestedDeeperThanAListingMayIsRefused) {
+    OnlineAPI api;
+    api.loginAsGuest();
+    const nlohmann::json deep = api.lutBrowse("Deep");  // 4 MiB of brackets, valid JSON
+    EXPECT_FALSE(deep.is_null());
+    EXPECT_FALSE(deep.is_array());
+    // Brackets inside strings are text, and a listing as deep as one may be is read.
+    EXPECT_TRUE(nestingWithin("[{\"lutname\":\"[[[[\\\"[[\"}]", 2));
+    EXPECT_TRUE(nestingWithin(std::string(64, '[') + std::string(64, ']'), 64));
+    EXPECT_FALSE(nestingWithin(std::string(65, '[') + std::string(65, ']'), 64));
+    EXPECT_FALSE(nestingWithin("]" + std::string(100, '['), 64));
+}
+
+TEST_F(OnlineClient, AnswerThatNeverComesEndsTheTransferAndQuietsTheClient) {
+    OnlineAPI api;
+    api.loginAsGuest();
+    EXPECT_TRUE(api.lutBrowse("Silent").is_null()) << "the request is read and never answered";
+    const size_t before = service->requests().size();
+    EXPECT_EQ(api.downloadLut(10).getDimSize(), 0);
+    EXPECT_EQ(api.downloadLutPreset(10).size, 0u);
+    EXPECT_TRUE(api.lutBrowse("My Looks").is_null());
+    EXPECT_EQ(api.login("one@test", "x"), -5);
+    EXPECT_EQ(service->requests().size(), before) << "the rest of the press sends nothing";
+
+    api.beginPress();
+    EXPECT_EQ(api.login("one@test", "x"), 1);
+    EXPECT_TRUE(api.lutBrowse("My Looks").is_array());
+}
+
+TEST_F(OnlineClient, ServiceThatNeverSpeaksEndsTheFirstTransferAndSendsNoOther) {
+    setenv("KOLVANE_LIBRARY_URL", ("https://127.0.0.1:" + std::to_string(service->mutePort())).c_str(), 1);
+    const size_t connections = service->muteConnections();
+    OnlineAPI api;
+    EXPECT_EQ(api.login("one@test", "x"), -5);
+    api.loginAsGuest();
+    EXPECT_TRUE(api.lutBrowse("My Looks").is_null());
+    EXPECT_EQ(api.downloadLut(11).getDimSize(), 0);
+    EXPECT_EQ(service->muteConnections(), connections + 1);
+    // Pointed at the service again, the same client stays quiet until a new press.
+    setenv("KOLVANE_LIBRARY_URL", service->origin().c_str(), 1);
+    OnlineAPI reachable;  // made now: it reads the setting
+    reachable.loginAsGuest();
+    EXPECT_EQ(reachable.downloadLut(11).getDimSize(), 2);
+}
+
+TEST_F(OnlineClient, DripEndsAsAStall) {
+    {
+        OnlineAPI api;
+        EXPECT_EQ(api.login("drip@test", "x"), -5) << "\"1 drip\", a byte every two seconds";
+    }
+    OnlineAPI api;
+    api.loginAsGuest();
+    EXPECT_TRUE(api.lutBrowse("Drip").is_null());
+    const size_t before = service->requests().size();
+    EXPECT_EQ(api.downloadLut(12).getDimSize(), 0);
+    EXPECT_EQ(service->requests().size(), before);
+}
+
+TEST_F(OnlineClient, DownloadThatKeepsArrivingIsNotCutAtTheStallTime) {
+    OnlineAPI api;
+    api.loginAsGuest();
+    EXPECT_EQ(api.downloadLut(903).getDimSize(), 33) << "107,899 bytes in pieces over about 6.5 s";
+}
+
+TEST_F(OnlineClient, ErrorStatusIsAnAnswerAndThePressGoesOn) {
+    OnlineAPI api;
+    api.loginAsGuest();
+    EXPECT_EQ(api.downloadLutPreset(41).size, 0u) << "500";
+    EXPECT_EQ(api.downloadLut(41).getDimSize(), 0) << "500";
+    EXPECT_TRUE(api.lutBrowse("My Looks").is_array());
+    EXPECT_EQ(api.donwloadIconFolder("Nowhere").size, 0u) << "404";
+    EXPECT_EQ(api.downloadLut(13).getDimSize(), 2);
+}
+
+// ---- the caches' budget --------------------------------------------------------------------
+
+TEST(DownloadCacheBudget, LeastRecentlyUsedLeavesFirstAcrossCaches) {
+    CacheBudget budget(1000);
+    DownloadCache<int, std::string> numbers(budget, [](const std::string& v) { return v.size(); });
+    DownloadCache<std::string, std::string> names(budget, [](const std::string& v) { return v.size(); });
+    int fetches = 0;
+    auto fetch = [&](size_t n) {
+        return [&fetches, n] {
+            ++fetches;
+            return std::optional<std::string>(std::string(n, 'x'));
+        };
+    };
+    EXPECT_EQ(numbers.lookUpOrFetch(1, fetch(400))->size(), 400u);
+    EXPECT_EQ(names.lookUpOrFetch("a", fetch(300))->size(), 300u);  // its key's 2 bytes count too
+    EXPECT_EQ(budget.used(), 702u);
+    numbers.lookUpOrFetch(1, fetch(400));  // a use: now "a" is the oldest
+    EXPECT_EQ(fetches, 2);
+    numbers.lookUpOrFetch(2, fetch(400));  // 1102 > 1000: "a" leaves
+    EXPECT_FALSE(names.holds("a"));
+    EXPECT_TRUE(numbers.holds(1));
+    EXPECT_TRUE(numbers.holds(2));
+    EXPECT_EQ(budget.used(), 800u);
+    names.lookUpOrFetch("b", fetch(500));  // 1302: 1 leaves, and that is enough
+    EXPECT_FALSE(numbers.holds(1));
+    EXPECT_TRUE(numbers.holds(2));
+    EXPECT_TRUE(names.holds("b"));
+    EXPECT_EQ(budget.used(), 902u);
+    names.lookUpOrFetch("c", fetch(997));  // everything else leaves
+    EXPECT_FALSE(numbers.holds(2));
+    EXPECT_FALSE(names.holds("b"));
+    EXPECT_EQ(budget.used(), 999u);
+
+    // Larger than the whole budget: handed out, not kept, nothing evicted.
+    EXPECT_EQ(numbers.lookUpOrFetch(3, fetch(1001))->size(), 1001u);
+    EXPECT_FALSE(numbers.holds(3));
+    EXPECT_TRUE(names.holds("c"));
+    // Nothing fetched: nothing kept.
+    EXPECT_FALSE(numbers.lookUpOrFetch(4, [] { return std::optional<std::string>(); }));
+    EXPECT_FALSE(numbers.holds(4));
+    EXPECT_LE(budget.used(), budget.limit());
 }
 
 }  // namespace

@@ -92,16 +92,48 @@ TEST(ReplaceString, ScansLeftToRightWithoutRescanningInsertedText) {
     EXPECT_EQ(replaceString("abab", "ab", ""), "");
 }
 
-TEST(Settings, OriginMustBeHttpsAndLosesItsTrailingSlash) {
-    EXPECT_EQ(validOrigin("https://lib.example"), "https://lib.example");
-    EXPECT_EQ(validOrigin("https://lib.example/"), "https://lib.example");
-    EXPECT_EQ(validOrigin("https://127.0.0.1:8443//"), "https://127.0.0.1:8443");
-    EXPECT_EQ(validOrigin("http://lib.example"), "");
-    EXPECT_EQ(validOrigin("ftp://lib.example"), "");
-    EXPECT_EQ(validOrigin("lib.example"), "");
-    EXPECT_EQ(validOrigin("https://"), "");
-    EXPECT_EQ(validOrigin("https:///"), "");
-    EXPECT_EQ(validOrigin(""), "");
+TEST(Settings, OriginIsSchemeHostAndPortOnly) {
+    struct Case {
+        const char* given;
+        const char* origin;  // "" unset
+    };
+    const Case cases[] = {
+        {"https://lib.example", "https://lib.example"},
+        {"https://lib.example/", "https://lib.example"},
+        {"https://127.0.0.1:8443", "https://127.0.0.1:8443"},
+        {"https://127.0.0.1:8443/", "https://127.0.0.1:8443"},
+        {"https://[::1]:8443", "https://[::1]:8443"},
+        {"https://lib-2.example_x.org", "https://lib-2.example_x.org"},
+        // Not an origin: the requests would go elsewhere, or carry what the value holds.
+        {"https://127.0.0.1:8443//", ""},
+        {"https://lib.example/api", ""},
+        {"https://lib.example/api/", ""},
+        {"https://lib.example?x=1", ""},
+        {"https://lib.example/?x=1", ""},
+        {"https://lib.example#top", ""},
+        {"https://lib.example/#", ""},
+        {"https://user:secret@lib.example", ""},
+        {"https://user@lib.example", ""},
+        {"https://@lib.example", ""},
+        {"https://lib.example:", ""},
+        {"https://lib.example:0", ""},
+        {"https://lib.example:65536", ""},
+        {"https://lib.example:443x", ""},
+        {"https://lib.example:1:2", ""},
+        {"https://lib example", ""},
+        {"https://lib.example\\path", ""},
+        {"https://lib.%65xample", ""},
+        {"https://[::1", ""},
+        {"https://[]", ""},
+        {"http://lib.example", ""},
+        {"ftp://lib.example", ""},
+        {"lib.example", ""},
+        {"https://", ""},
+        {"https:///", ""},
+        {"https://:443", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(validOrigin(c.given), c.origin) << c.given;
 }
 
 TEST(Settings, KeyMustHave86Characters) {

@@ -1,10 +1,11 @@
 // "Next LUT" and "Previous LUT" in a local folder, through the stand-in host: directory order (the
-// expected neighbours come from readdir itself), wrapping both ways, the first name that begins
-// with the current one, names the listing leaves out, and a new instance without a name.
+// expected neighbours come from readdir itself), wrapping both ways, the exact name before names
+// that begin with it, names the listing leaves out, and a new instance without a name.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -90,9 +91,9 @@ TEST(NextPrevLocal, StepsInDirectoryOrderAndWrapsBothWays) {
     EXPECT_EQ(lutName(*host), folder + "/" + names[names.size() - 2]);
 }
 
-TEST(NextPrevLocal, CountsFromTheFirstNameThatBeginsWithTheCurrentOne) {
+TEST(NextPrevLocal, CountsFromTheExactNameEvenWhenAnotherBeginsWithItFirst) {
     // warm<k>.cube beside warm<k>.cube.3dl: some pair is listed with its .3dl first, some the other
-    // way round; the step counts from whichever comes first.
+    // way round; the step counts from the current file itself either way.
     const std::string folder = makeFolder("prefix");
     for (int k = 0; k < 12; ++k) {
         writeGrey("prefix", "warm" + std::to_string(k) + ".cube", 2 * k + 1);
@@ -103,16 +104,34 @@ TEST(NextPrevLocal, CountsFromTheFirstNameThatBeginsWithTheCurrentOne) {
     bool sawCubeFirst = false;
     for (int k = 0; k < 12; ++k) {
         const std::string cube = "warm" + std::to_string(k) + ".cube";
-        const size_t first = std::find_if(names.begin(), names.end(),
-                                          [&](const std::string& n) { return n.compare(0, cube.size(), cube) == 0; }) -
-                             names.begin();
-        (names[first] == cube ? sawCubeFirst : sawThreeDlFirst) = true;
+        const size_t exact = std::find(names.begin(), names.end(), cube) - names.begin();
+        const size_t threeDl = std::find(names.begin(), names.end(), cube + ".3dl") - names.begin();
+        (exact < threeDl ? sawCubeFirst : sawThreeDlFirst) = true;
         auto host = appliedHost();
         ASSERT_EQ(chooseLut(*host, folder + "/" + cube), PF_Err_NONE);
         plugintest::pressAlone(*host, kNext);
-        EXPECT_EQ(lutName(*host), folder + "/" + names[(first + 1) % names.size()]) << cube;
+        EXPECT_EQ(lutName(*host), folder + "/" + names[(exact + 1) % names.size()]) << cube;
+        ASSERT_EQ(chooseLut(*host, folder + "/" + cube), PF_Err_NONE);
+        plugintest::pressAlone(*host, kPrevious);
+        EXPECT_EQ(lutName(*host), folder + "/" + names[(exact + names.size() - 1) % names.size()]) << cube;
     }
     EXPECT_TRUE(sawThreeDlFirst && sawCubeFirst) << "the directory order should mix both cases";
+}
+
+TEST(NextPrevLocal, WithoutTheExactNameCountsFromTheFirstNameThatBeginsWithIt) {
+    // The current file is gone; the listing holds names that begin with its name.
+    const std::string folder = makeFolder("gone");
+    const std::string gone = writeGrey("gone", "look.cube", 10);
+    for (const char* name : {"look.cube.3dl", "look.cube.bak.cube", "other.cube"}) writeGrey("gone", name, 20);
+    auto host = appliedHost();
+    ASSERT_EQ(chooseLut(*host, gone), PF_Err_NONE);
+    ASSERT_EQ(::unlink(gone.c_str()), 0);
+    const std::vector<std::string> names = lutNamesInDirectoryOrder(folder);
+    const size_t first = std::find_if(names.begin(), names.end(), [](const std::string& n) {
+                             return n.rfind("look.cube", 0) == 0;
+                         }) - names.begin();
+    plugintest::pressAlone(*host, kNext);
+    EXPECT_EQ(lutName(*host), folder + "/" + names[(first + 1) % names.size()]);
 }
 
 TEST(NextPrevLocal, NamesTheListingLeavesOutChangeNothingButStillUpdate) {
