@@ -122,6 +122,30 @@ std::vector<Tile> tilesOf(LutGallery& gallery) {
     return tiles;
 }
 
+struct TextureInfo {
+    int width = 0, height = 0;
+    GLint internalFormat = 0;
+};
+
+TextureInfo textureInfo(nanogui::LutImageView* tile) {
+    TextureInfo info;
+    glBindTexture(GL_TEXTURE_2D, tile->texture());
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &info.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &info.height);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &info.internalFormat);
+    return info;
+}
+
+// The tile's texture read back as RGBA bytes, rows as stored.
+std::vector<unsigned char> textureBytes(nanogui::LutImageView* tile) {
+    const TextureInfo info = textureInfo(tile);
+    std::vector<unsigned char> pixels(static_cast<size_t>(info.width) * info.height * 4);
+    glBindTexture(GL_TEXTURE_2D, tile->texture());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
 // A frame of 64 x 36 RGBA bytes with gradients and a grey ramp: scaled to 512 x 288.
 std::vector<unsigned char> testFrame() {
     std::vector<unsigned char> frame(64 * 36 * 4);
@@ -211,28 +235,34 @@ TEST_F(Session, LocalGridListsFoldersThenLutsAndPicksTheCurrentFile) {
     EXPECT_EQ(gallery_->getSelection(), "");  // a tile made picked sets no selection
 }
 
-// Every LUT tile's texture holds the scaled frame through that LUT, as the engine computes it.
-TEST_F(Session, ThumbnailsAreTheEngineLookupOfTheScaledFrame) {
+// Every LUT tile's texture holds the scaled frame through that LUT, as the engine computes it, in
+// 8-bit RGBA at the size the tile shows it (not the 512-wide scaled frame).
+TEST_F(Session, ThumbnailsAreTheEngineLookupOfTheScaledFrameAtTheShownSize) {
     Scratch luts;
     writeCube(luts.path + "/warm.cube", 9, warm);
     writeCube(luts.path + "/invert.cube", 17, invert);
     open(luts.path + "/warm.cube");
-    const int w = gallery_->getThumbWidth(), h = gallery_->getThumbHeight();
-    ASSERT_EQ(w, 512);
-    ASSERT_EQ(h, 288);
+    ASSERT_EQ(gallery_->getThumbWidth(), 512);
+    ASSERT_EQ(gallery_->getThumbHeight(), 288);
     const std::vector<Tile> tiles = tilesOf(*gallery_);
     ASSERT_EQ(tiles.size(), 2u);
     std::vector<std::vector<unsigned char>> pictures;
     for (const Tile& t : tiles) {
+        const TextureInfo texture = textureInfo(t.view);
+        EXPECT_EQ(texture.internalFormat, GL_RGBA8) << t.caption;
+        // A window 1000 wide shows a 512 x 288 frame in tiles of 318 x 179.
+        EXPECT_EQ(texture.width, 318) << t.caption;
+        EXPECT_EQ(texture.height, 179) << t.caption;
+        EXPECT_EQ(t.view->size(), nanogui::Vector2i(318, 179)) << t.caption;
+        const int w = texture.width, h = texture.height;
+        std::vector<unsigned char> frame(static_cast<size_t>(w) * h * 4);
+        resizeImage(gallery_->getThumbnailBytes().data(), frame.data(), 512, 288, w, h, 4);
         std::string blob;
         const Lut lut = Lut::loadFromFile(t.view->getPath(), blob, false, 0);
         std::vector<float> expected(static_cast<size_t>(w) * h * 4);
-        applyLutCPUTrilinear(gallery_->getThumbnailBytes().data(), expected.data(), lut.getData(), 0.0f, 1.0f, false,
-                             lut.getDimSize(), w * h, 4);
-        std::vector<unsigned char> shown(static_cast<size_t>(w) * h * 4);
-        glBindTexture(GL_TEXTURE_2D, t.view->texture());
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+        applyLutCPUTrilinear(frame.data(), expected.data(), lut.getData(), 0.0f, 1.0f, false, lut.getDimSize(),
+                             w * h, 4);
+        const std::vector<unsigned char> shown = textureBytes(t.view);
         int off = 0;
         for (size_t i = 0; i < shown.size(); ++i) {
             const float v = std::min(1.0f, std::max(0.0f, expected[i]));
@@ -505,14 +535,6 @@ protected:
 };
 onlinetest::LibraryService* OnlineSession::service_ = nullptr;
 
-std::vector<unsigned char> textureBytes(nanogui::LutImageView* tile, int w, int h) {
-    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
-    glBindTexture(GL_TEXTURE_2D, tile->texture());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
 TEST_F(OnlineSession, RootGridKeysModesCaptionsAndPictures) {
     open("");
     const std::vector<Tile> tiles = tilesOf(*gallery_);
@@ -528,13 +550,19 @@ TEST_F(OnlineSession, RootGridKeysModesCaptionsAndPictures) {
                                          {"Root Two:2", 1, "Root Two"},
                                          {"Root Three:3", 1, "Root Three"}};
     ASSERT_EQ(tiles.size(), expected.size());
-    const int w = gallery_->getThumbWidth(), h = gallery_->getThumbHeight();
+    // Every picture at the size the tiles show: the folder tile brought down to it.
+    const int w = 318, h = 179;
+    std::vector<unsigned char> folderPicture(static_cast<size_t>(w) * h * 4);
+    resizePicture(gallery_->getFolderTile().data(), folderPicture.data(), gallery_->getThumbWidth(),
+                  gallery_->getThumbHeight(), w, h);
     for (size_t i = 0; i < tiles.size(); ++i) {
         EXPECT_EQ(tiles[i].view->getPath(), expected[i].key);
         EXPECT_EQ(tiles[i].view->getMode(), expected[i].mode);
         EXPECT_EQ(tiles[i].caption, expected[i].caption);
         EXPECT_FALSE(tiles[i].view->isPicked());
-        const std::vector<unsigned char> pixels = textureBytes(tiles[i].view, w, h);
+        ASSERT_EQ(textureInfo(tiles[i].view).width, w);
+        ASSERT_EQ(textureInfo(tiles[i].view).height, h);
+        const std::vector<unsigned char> pixels = textureBytes(tiles[i].view);
         const unsigned char* middle = &pixels[(static_cast<size_t>(h / 2) * w + w / 2) * 4];
         if (expected[i].mode == 1) {
             // A one-colour LUT colours every pixel of the frame alike.
@@ -550,7 +578,7 @@ TEST_F(OnlineSession, RootGridKeysModesCaptionsAndPictures) {
             EXPECT_EQ(pixels[3], 0);
         } else {
             // No icon: the plain folder picture.
-            EXPECT_EQ(pixels, gallery_->getFolderTile());
+            EXPECT_EQ(pixels, folderPicture);
         }
     }
 }

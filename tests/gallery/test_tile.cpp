@@ -196,7 +196,7 @@ TEST_F(TileTest, ANewGridStartsUnpickedUnlessATileIsMadePicked) {
 
 // A frame of 1000 x 700 gives 512 x 288 images the scale (1000 / 3 - 15) / 512: 318 x 179.
 TEST_F(TileTest, TheTileIsSizedFromTheSystemWindowAndTheGridFollows) {
-    EXPECT_NEAR(toolkit::tileScale(1000, 512), 0.6217f, 1e-4f);
+    EXPECT_NEAR(toolkit::tileScale(1000, nanogui::Vector2i(512, 288)), 0.6217f, 1e-4f);
     TileGrid grid(1000, 700);
     grid.addTiles(4);
     grid.settle();
