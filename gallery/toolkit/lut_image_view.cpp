@@ -23,7 +23,8 @@ float tileScale(int windowWidth, const nanogui::Vector2i& imageSize) {
 
 nanogui::Vector2i tileSize(int windowWidth, const nanogui::Vector2i& imageSize) {
     const float scale = tileScale(windowWidth, imageSize);
-    const int width = int(float(imageSize.x()) * scale), height = int(float(imageSize.y()) * scale);
+    // A sliver of an image still gets a pixel of height.
+    const int width = int(float(imageSize.x()) * scale), height = std::max(1, int(float(imageSize.y()) * scale));
     return nanogui::Vector2i(std::max(width, height), height);
 }
 

@@ -214,6 +214,69 @@ TEST_F(TileTest, TheTileIsSizedFromTheSystemWindowAndTheGridFollows) {
     EXPECT_EQ(grid.tiles[3]->absolutePosition().y(), 235);
 }
 
+struct TileSizeCase {
+    const char* name;
+    int window, imageWidth, imageHeight, tileWidth, tileHeight;
+};
+
+class TileSizes : public ::testing::TestWithParam<TileSizeCase> {};
+
+// A tile is a third of the window wide and never taller than wide: an image taller than wide sits
+// in the middle of a square tile.
+TEST_P(TileSizes, FitTheImageInATileNoTallerThanWide) {
+    const TileSizeCase& c = GetParam();
+    EXPECT_EQ(toolkit::tileSize(c.window, nanogui::Vector2i(c.imageWidth, c.imageHeight)),
+              nanogui::Vector2i(c.tileWidth, c.tileHeight));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, TileSizes,
+    ::testing::Values(TileSizeCase{"Hd", 1000, 512, 288, 318, 179}, TileSizeCase{"HdWider", 1300, 512, 288, 418, 235},
+                      TileSizeCase{"ShownSizeTexture", 1000, 318, 179, 318, 179},
+                      TileSizeCase{"Square", 1000, 512, 512, 318, 318},
+                      TileSizeCase{"Portrait", 1000, 288, 512, 318, 318},
+                      TileSizeCase{"Sliver", 1000, 25, 512, 318, 318}, TileSizeCase{"Column", 1000, 5, 512, 318, 318},
+                      TileSizeCase{"Line", 1000, 512, 1, 318, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Read back: a picture taller than wide is drawn narrow in the middle of its square tile, the
+// background showing on both sides, and the next row starts a tile's width lower.
+TEST_F(TileTest, ATallPictureIsDrawnNarrowInASquareTile) {
+    TileGrid grid(1000, 700);
+    grid.addTile({}, guitest::makeSolidTexture(25, 512, 255, 0, 0));
+    grid.addTiles(3);
+    grid.settle();
+    EXPECT_EQ(grid.tiles[0]->size(), nanogui::Vector2i(318, 318));
+    EXPECT_EQ(grid.tiles[3]->absolutePosition().y(), grid.tiles[0]->absolutePosition().y() + 318);
+    const nanogui::Vector2i at = grid.tiles[0]->absolutePosition();
+    EXPECT_EQ(grid.screen->pixel(at.x() + 159, at.y() + 159), 0xff0000ffu);
+    EXPECT_EQ(grid.screen->pixel(at.x() + 159, at.y() + 300), 0xff0000ffu);
+    EXPECT_NE(grid.screen->channel(at.x() + 60, at.y() + 159, 0), 255);
+    EXPECT_NE(grid.screen->channel(at.x() + 260, at.y() + 159, 0), 255);
+}
+
+// Every GL program alive in the current context.
+int livePrograms() {
+    int count = 0;
+    for (GLuint name = 1; name < 4096; ++name)
+        count += glIsProgram(name) ? 1 : 0;
+    return count;
+}
+
+// All tiles of a screen draw with one program, which outlives each grid of tiles.
+TEST_F(TileTest, OneProgramServesEveryTileOfAScreen) {
+    TileGrid grid(1000, 700);
+    grid.screen->drawAll();
+    const int before = livePrograms();
+    grid.addTiles(30);
+    grid.settle();
+    EXPECT_EQ(livePrograms(), before + 1);
+    grid.newGrid();
+    grid.addTiles(12);
+    grid.settle();
+    EXPECT_EQ(livePrograms(), before + 1);
+}
+
 TEST_F(TileTest, TileOutsideAWindowOnAScreenDrawsNothing) {
     nanogui::ref<guitest::TestScreen> screen = new guitest::TestScreen(400, 300);
     auto* loose = new LutImageView(screen, guitest::makeSolidTexture(64, 64, 255, 0, 0), "x", 0,
