@@ -13,6 +13,7 @@
 #include <nanogui/textbox.h>
 #include <nanogui/window.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,12 +32,14 @@
 #include "gallery/lut_gallery.h"
 #include "gallery/toolkit/draw_loop.h"
 #include "gallery/toolkit/lut_image_view.h"
+#include "gallery/toolkit/screen.h"
 #include "gallery/toolkit/scroll_panel.h"
 #include "gallery/toolkit/text_box.h"
 #include "gallery/toolkit/widget.h"
 #include "platform/dialog_hooks.h"
 #include "plugin/lut_actions.h"
 #include "plugin/lut_manager.h"
+#include "tests/gallery/gui_session.h"
 #include "tests/online/library_service.h"
 
 namespace {
@@ -521,6 +524,118 @@ TEST_F(Session, ChooseAndStepButtonsDoNothingWhileTheWindowRuns) {
     // Setdown releases the window object with the record.
 }
 
+
+// ---- drawing: what is shown, and only when something changed ---------------------------------
+
+double red(double, int c) { return c == 0 ? 1.0 : 0.0; }
+
+// A folder of count LUTs that colour every pixel red: tiles that cannot be mistaken for the window.
+std::string redFolder(const Scratch& luts, int count) {
+    for (int i = 0; i < count; ++i) writeCube(luts.path + "/red" + std::to_string(10 + i) + ".cube", 5, red);
+    return luts.path;
+}
+
+toolkit::VScrollPanel* scrollPanelOf(LutGallery& gallery) {
+    return dynamic_cast<toolkit::VScrollPanel*>(gallery.getWindow()->childAt(1));
+}
+
+// Turns of the window's run (wait for events, draw what changed) until the window is drawn no more.
+void runTurnsUntilStill(LutGallery& gallery) {
+    for (int still = 0, turns = 0; still < 3 && turns < 200; ++turns) {
+        guitest::pumpEvents(50);
+        const bool drew = static_cast<toolkit::Screen*>(gallery.getScreen())->needsDraw();
+        toolkit::drawChanged();
+        still = drew ? 0 : still + 1;
+    }
+}
+
+// Scrolled with the wheel (real X input), the grid's tiles slide under the toolbar: what the X
+// server shows of the toolbar stays as it was, and the tile row cut by the panel's top edge shows
+// only below it.
+TEST_F(Session, AScrolledGridLeavesTheToolbarUntouched) {
+    Scratch luts;
+    open(redFolder(luts, 30) + "/red10.cube");  // the first tile is picked: its white frame too
+    GLFWwindow* window = gallery_->getScreen()->glfwWindow();
+    toolkit::VScrollPanel* panel = scrollPanelOf(*gallery_);
+    ASSERT_NE(panel, nullptr);
+    runTurnsUntilStill(*gallery_);
+    const int panelTop = panel->absolutePosition().y();
+    ASSERT_GT(panelTop, 20);
+    const guitest::ShownPixels before = guitest::shownPixels(window);
+
+    ASSERT_EQ(guitest::xdotool(window, "mousemove --window %W 500 400 click --repeat 3 --delay 30 5"), 0);
+    runTurnsUntilStill(*gallery_);
+    ASSERT_GT(panel->scroll(), 0.0f) << "the wheel did not reach the grid";
+    const nanogui::LutImageView* first = tilesOf(*gallery_).at(0).view;
+    ASSERT_LT(first->absolutePosition().y(), panelTop) << "no tile reaches under the toolbar";
+    ASSERT_GT(first->absolutePosition().y() + first->height(), panelTop + 10);
+
+    const guitest::ShownPixels after = guitest::shownPixels(window);
+    int changed = 0;
+    for (int y = 0; y < panelTop; ++y)
+        for (int x = 0; x < after.width; ++x) changed += after.at(x, y) != before.at(x, y) ? 1 : 0;
+    EXPECT_EQ(changed, 0) << "toolbar pixels drawn over";
+    // The cut row shows below the edge, in the tile's own colour.
+    const int middle = first->absolutePosition().x() + first->width() / 2;
+    EXPECT_EQ(after.at(middle, panelTop + 8) & 0xFFFFFFu, 0xFF0000u);
+}
+
+// A window nobody touches is not drawn again while its run waits; closing it still ends the run
+// within a turn, with no event to wake the wait.
+TEST_F(Session, AnUntouchedWindowIsNotDrawnWhileItRuns) {
+    struct Probe : toolkit::Widget {
+        using toolkit::Widget::Widget;
+        void draw(NVGcontext*) override { ++draws; }
+        std::atomic<int> draws{0};
+    };
+    Scratch luts;
+    open(redFolder(luts, 6) + "/red10.cube");
+    auto* probe = new Probe(gallery_->getWindow());
+    runTurnsUntilStill(*gallery_);
+    probe->draws = 0;
+
+    GLFWwindow* window = gallery_->getScreen()->glfwWindow();
+    std::atomic<bool> ended{false};
+    bool woken = false;
+    std::thread user([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+        for (int i = 0; i < 300 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!ended) {
+            woken = true;
+            glfwPostEmptyEvent();
+        }
+    });
+    gallery_->runModal();
+    ended = true;
+    user.join();
+    EXPECT_LE(probe->draws, 1);
+    EXPECT_FALSE(woken) << "the run waited for an event to notice the close";
+}
+
+// A wider window makes the tiles it shows sharper (their pictures made again at the new size, at
+// most the scaled frame's); tiles out of view keep theirs until they are shown.
+TEST_F(Session, AWiderWindowRemakesTheTilesItShows) {
+    Scratch luts;
+    open(redFolder(luts, 30) + "/red10.cube");
+    GLFWwindow* window = gallery_->getScreen()->glfwWindow();
+    runTurnsUntilStill(*gallery_);
+    const std::vector<Tile> tiles = tilesOf(*gallery_);
+    ASSERT_EQ(textureInfo(tiles[0].view).width, 318);
+
+    glfwSetWindowSize(window, 1600, 700);
+    runTurnsUntilStill(*gallery_);
+    int width = 0, height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    ASSERT_EQ(width, 1600);
+    EXPECT_EQ(tiles[0].view->size(), nanogui::Vector2i(518, 291));
+    const TextureInfo sharp = textureInfo(tiles[0].view);
+    EXPECT_EQ(sharp.width, 512);
+    EXPECT_EQ(sharp.height, 288);
+    const std::vector<unsigned char> pixels = textureBytes(tiles[0].view);
+    EXPECT_EQ(std::vector<unsigned char>(pixels.begin(), pixels.begin() + 4), (std::vector<unsigned char>{255, 0, 0, 255}));
+    EXPECT_EQ(textureInfo(tiles[29].view).width, 318);  // the last row is out of view
+}
 
 // ---- the online library (the loopback service) ----------------------------------------------
 
