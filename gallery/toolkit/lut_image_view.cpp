@@ -154,7 +154,8 @@ void LutImageView::draw(NVGcontext* ctx) {
     // What NanoVG queued so far is painted before the image; the frames are queued after it and so
     // come out on top of it.
     screen->paintQueuedOnce(ctx);
-    drawImageBorder(ctx);
+    if (imageBorderShows())
+        drawImageBorder(ctx);
     drawTexture(*screen);
     if (helpersVisible())
         drawHelpers(ctx);
@@ -201,6 +202,16 @@ void LutImageView::drawTexture(toolkit::Screen& screen) {
               GLsizei(clip.height() * r));
     screen.tileProgram().draw(mTexture.get(), position, scaleFactor);
     glDisable(GL_SCISSOR_TEST);
+}
+
+// The thin black frame lies just outside the image: when the image fills the tile, the tile's clip
+// hides it but for a fringe under the widget border. Each frame drawn costs draw calls, which on a
+// software renderer are most of a frame's time.
+bool LutImageView::imageBorderShows() const {
+    if (picked == this)
+        return true;
+    const Vector2i image = scaledImageSize();
+    return int(mOffset.x()) != 0 || int(mOffset.y()) != 0 || image.x() < mSize.x() || image.y() < mSize.y();
 }
 
 // White and thick inside the picked tile, thin and black just around the others.

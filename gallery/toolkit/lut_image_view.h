@@ -111,6 +111,7 @@ private:
     void remakeIfEnlarged(float pixelRatio);
     void drawTexture(toolkit::Screen& screen);
     void drawWidgetBorder(NVGcontext* ctx) const;
+    bool imageBorderShows() const;
     void drawImageBorder(NVGcontext* ctx) const;
     void drawHelpers(NVGcontext* ctx) const;
     static void drawPixelGrid(NVGcontext* ctx, const Vector2f& upperLeft,
