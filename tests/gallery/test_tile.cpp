@@ -253,6 +253,11 @@ TEST_F(TileTest, ATallPictureIsDrawnNarrowInASquareTile) {
     EXPECT_EQ(grid.screen->pixel(at.x() + 159, at.y() + 300), 0xff0000ffu);
     EXPECT_NE(grid.screen->channel(at.x() + 60, at.y() + 159, 0), 255);
     EXPECT_NE(grid.screen->channel(at.x() + 260, at.y() + 159, 0), 255);
+    // The thin black frame just outside the narrow picture shows on both sides.
+    const int left = at.x() + int(grid.tiles[0]->offset().x()) - 1;
+    const int right = at.x() + int(grid.tiles[0]->offset().x()) + grid.tiles[0]->scaledImageSize().x();
+    EXPECT_EQ(grid.screen->pixel(left, at.y() + 159), 0x000000ffu);
+    EXPECT_EQ(grid.screen->pixel(right, at.y() + 159), 0x000000ffu);
 }
 
 // Every GL program alive in the current context.
