@@ -40,14 +40,18 @@ constexpr int kOnlineFolderId = -1;
 constexpr int kOnlineLinkId = -2;
 constexpr int kTilesPerRow = 3;
 
-// One listed entry during a rebuild: its key, mode and picture.
+// The loading view is repainted at most this often: a repaint per entry made the listing of a
+// large folder cost a frame per LUT.
+constexpr auto kProgressRepaint = std::chrono::milliseconds(100);
+
+// One listed entry during a rebuild: its key, mode and, once made, its tile's texture.
 struct Entry {
     std::string key;
     std::string listedName;  // local entries: the name in the folder
+    std::string iconFolder;  // online folder and link entries: the folder whose icon they show
     int mode = kModeNoTile;
-    std::vector<float> lutPicture;           // LUT tiles
-    std::future<std::vector<float>> pending;  // the LUT tile's lookup, on a worker thread
-    std::vector<unsigned char> iconPicture;  // online folder and link tiles
+    std::future<std::vector<unsigned char>> pending;  // a LUT tile's picture, made on a worker thread
+    toolkit::GlTexture texture;
 };
 
 // Input that waited while a folder loaded was aimed at the loading view: it is dropped when the
@@ -69,20 +73,43 @@ void removeAllButToolbar(nanogui::Widget* window) {
     toolkit::removeChildrenFrom(*window, 1);
 }
 
-// The tile's texture: thumbWidth x thumbHeight, linear filtering, repeating edges.
-GLuint makeTexture(int width, int height, GLint format, GLenum type, const void* pixels) {
-    toolkit::GlTexture texture;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    texture.reset(name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, static_cast<GLenum>(format), type, pixels);
-    return texture.release();
+// The LUT of a tile: read from its file, or for an online key (name:id) taken from the client,
+// which downloads it once and keeps it.
+Lut tileLut(OnlineAPI* online, const std::string& key, int mode) {
+    if (!online) {
+        std::string scratch;
+        return Lut::loadFromFile(key, scratch, false, mode);
+    }
+    const size_t colon = key.rfind(':');
+    return colon == std::string::npos ? Lut() : online->downloadLut(std::stoi(key.substr(colon + 1)));
+}
+
+// The picture of an online folder or link tile: its folder's icon, or the folder tile.
+std::vector<unsigned char> iconPicture(OnlineAPI& online, const std::string& iconFolder, ThumbSize thumb,
+                                       ThumbSize size, const std::vector<unsigned char>& folderTile) {
+    const MemoryStruct icon = online.donwloadIconFolder(iconFolder.c_str());
+    return shrinkPicture(iconTile(icon.memory, icon.size, thumb.width, thumb.height, folderTile), thumb, size);
+}
+
+// A tile's picture made again at the size it now shows (the window grew): 0 when the scaled frame
+// is gone (the window is closing) or the picture cannot be made. It runs inside a drawing pass,
+// so nothing it raises may leave it.
+GLuint remadePicture(const ScaledFrame& scaled, const std::vector<unsigned char>& folderTile, OnlineAPI* online,
+                     const std::string& key, int mode, const std::string& iconFolder, const nanogui::Vector2i& wanted) {
+    try {
+        if (scaled.empty() || folderTile.empty()) return 0;
+        const ThumbSize size = textureSizeWithin(scaled.size, wanted.x(), wanted.y());
+        std::vector<unsigned char> picture;
+        if (mode == kModeCube || mode == kMode3dl)
+            picture = lutThumbnail(tileFrame(scaled, size), tileLut(online, key, mode));
+        else if (online)
+            picture = iconPicture(*online, iconFolder, scaled.size, size, folderTile);
+        else
+            picture = shrinkPicture(folderTile, scaled.size, size);
+        return picture.empty() ? 0 : tileTexture(size, picture.data());
+    } catch (...) {
+        return 0;
+    }
 }
 
 // Caption and folder name of an online key: split at its first ':'; a folder's caption loses its
@@ -166,61 +193,77 @@ void LutGallery::choseFolder() {
             n = listed.size();
         }
 
-        const int pixelCount = thumbWidth * thumbHeight;
-        const ScaledFrame frame{thumbnailFloats, thumbnailBytes, pixelCount, channels};
+        // Every tile's texture is made at the size the tile shows it (a tile that grows with the
+        // window asks for a sharper one), from the scaled frame brought to that size once.
+        const ThumbSize thumb{thumbWidth, thumbHeight};
+        const ScaledFrame scaled{thumbnailFloats, thumbnailBytes, thumb, channels};
+        const ThumbSize size = textureSizeFor(thumb, screen->width(), screen->pixelRatio());
+        const TileFrame frame = tileFrame(scaled, size);
+        const std::vector<unsigned char> folderPicture = shrinkPicture(folderTile, thumb, size);
+        OnlineAPI* const online = onlineMode ? api.get() : nullptr;
         std::vector<Entry> entries(n);
-        // The thumbnails are independent of each other: their lookups run on worker threads, at
-        // most one per core at a time, while this thread lists, downloads and repaints in entry order.
+        // The LUT pictures are independent of each other: reading and looking up run on worker
+        // threads, at most one per core at a time, while this thread lists, downloads, makes the
+        // textures and repaints the progress in entry order.
         const size_t workers = std::max(1u, std::thread::hardware_concurrency());
         std::deque<Entry*> inFlight;
+        const auto finishOldest = [&inFlight, size] {
+            Entry& done = *inFlight.front();
+            inFlight.pop_front();
+            const std::vector<unsigned char> picture = done.pending.get();
+            if (picture.empty()) done.mode = kModeNoTile;  // the LUT has no table
+            else done.texture.reset(tileTexture(size, picture.data()));
+        };
+        auto lastRepaint = std::chrono::steady_clock::time_point();
         for (size_t i = 0; i < n; ++i) {
             if (!window || !screen) return;
             Entry& entry = entries[i];
-            int id = 0;
             if (onlineMode) {
                 const nlohmann::json& item = reply.at(i);
-                id = std::stoi(item.at("id").get<std::string>());
+                const int id = std::stoi(item.at("id").get<std::string>());
                 entry.mode = id == kOnlineFolderId ? kModeFolder : id == kOnlineLinkId ? kModeLink : kMode3dl;
                 const std::string name = item.at("lutname").get<std::string>();
                 if (entry.mode == kMode3dl && !isPlainLutTitle(name)) entry.mode = kModeNoTile;  // a path, not a name
                 if (entry.mode == kModeFolder) entry.key = name + ":" + item.at("folder").get<std::string>();
                 else if (entry.mode == kModeLink) entry.key = name + ":" + item.at("url").get<std::string>();
                 else entry.key = name + ":" + std::to_string(id);
-                if (entry.mode != kMode3dl) {
-                    const MemoryStruct icon = api->donwloadIconFolder(item.at("folder").get<std::string>().c_str());
-                    entry.iconPicture = iconTile(icon.memory, icon.size, thumbWidth, thumbHeight, folderTile);
+                if (entry.mode == kModeFolder || entry.mode == kModeLink) {
+                    entry.iconFolder = item.at("folder").get<std::string>();
+                    const std::vector<unsigned char> icon = iconPicture(*api, entry.iconFolder, thumb, size, folderTile);
+                    entry.texture.reset(tileTexture(size, icon.data()));
                 }
             } else {
                 entry.listedName = listed[i].name;
                 entry.key = folder + separator + listed[i].name;
                 // The listing says what the entry is: a folder named like a LUT stays a folder.
                 entry.mode = listed[i].isFolder ? kModeFolder : ends_with(entry.key, ".3dl") ? kMode3dl : kModeCube;
+                if (entry.mode == kModeFolder) entry.texture.reset(tileTexture(size, folderPicture.data()));
             }
             if (entry.mode == kModeCube || entry.mode == kMode3dl) {
-                std::string scratch;
-                const Lut lut = onlineMode ? api->downloadLut(id) : Lut::loadFromFile(entry.key, scratch, false, entry.mode);
-                if (lut.getDimSize() <= 0 || !lut.getData()) {
-                    entry.mode = kModeNoTile;
-                } else {
-                    if (inFlight.size() >= workers) {
-                        inFlight.front()->lutPicture = inFlight.front()->pending.get();
-                        inFlight.pop_front();
-                    }
+                if (inFlight.size() >= workers) finishOldest();
+                // Downloads stay on this thread (the client is not shared); files are read by the worker.
+                if (online) {
+                    const Lut lut = tileLut(online, entry.key, entry.mode);
                     entry.pending = std::async(std::launch::async, [&frame, lut] { return lutThumbnail(frame, lut); });
-                    inFlight.push_back(&entry);
+                } else {
+                    entry.pending = std::async(std::launch::async, [&frame, key = entry.key, mode = entry.mode] {
+                        return lutThumbnail(frame, tileLut(nullptr, key, mode));
+                    });
                 }
+                inFlight.push_back(&entry);
             }
-            // Progress after every entry; the window repaints but handles no events meanwhile.
+            // Progress after every entry; the window repaints (now and then) but handles no events.
             const float p = static_cast<float>(i) / (static_cast<float>(n) / 100.0f);
             progressSlider->setValue(p / 100.0f);
             loadingLabel->setCaption("Loading (" + std::to_string(static_cast<int>(p)) + "%)");
-            loadingPanel->setFixedWidth(window->width());
-            screen->performLayout();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            toolkit::drawall();
+            if (std::chrono::steady_clock::now() - lastRepaint >= kProgressRepaint) {
+                loadingPanel->setFixedWidth(window->width());
+                screen->performLayout();
+                toolkit::drawall();
+                lastRepaint = std::chrono::steady_clock::now();
+            }
         }
-        for (Entry* entry : inFlight) entry->lutPicture = entry->pending.get();
-        inFlight.clear();
+        while (!inFlight.empty()) finishOldest();
         if (!window || !screen) return;
 
         using namespace nanogui;
@@ -240,14 +283,6 @@ void LutGallery::choseFolder() {
             if (entry.mode == kModeNoTile) continue;
             Widget* cell = new toolkit::Widget(grid);
             cell->setLayout(new BoxLayout(Orientation::Vertical, Alignment::Fill, 0, 0));
-            GLuint texture = 0;
-            const GLint format = channels == 4 ? GL_RGBA : GL_RGB;
-            if (entry.mode == kModeFolder && !onlineMode)
-                texture = makeTexture(thumbWidth, thumbHeight, GL_RGBA, GL_UNSIGNED_BYTE, folderTile.data());
-            else if (entry.mode == kModeFolder || entry.mode == kModeLink)
-                texture = makeTexture(thumbWidth, thumbHeight, format, GL_UNSIGNED_BYTE, entry.iconPicture.data());
-            else
-                texture = makeTexture(thumbWidth, thumbHeight, format, GL_FLOAT, entry.lutPicture.data());
 
             std::string caption, folderName;
             if (onlineMode) onlineCaption(entry.key, entry.mode, separatorChar, &caption, &folderName);
@@ -257,14 +292,16 @@ void LutGallery::choseFolder() {
                 folderMatched = entry.mode == kModeFolder && !previousFolder.empty() && previousFolder == folderName;
                 picked = folderMatched || caption == currentFile;
             }
-            auto* tile = new LutImageView(cell, texture, entry.key, entry.mode, picked);
+            auto* tile = new LutImageView(cell, entry.texture.release(), entry.key, entry.mode, picked);
             auto* label = new toolkit::Label(cell, caption, "sans");
             label->setFixedWidth(screen->size().x() / 4);
             tile->setCallbackFilePath([this](const std::string& path) { tileSelected(path); });
             tile->setCallback([this, tile] { tileActivated(tile); });
-            // The pictures are in the textures now.
-            std::vector<float>().swap(entry.lutPicture);
-            std::vector<unsigned char>().swap(entry.iconPicture);
+            tile->setPictureSource([this, key = entry.key, mode = entry.mode, icon = entry.iconFolder](
+                                       const nanogui::Vector2i& wanted) {
+                const ScaledFrame scaled{thumbnailFloats, thumbnailBytes, {thumbWidth, thumbHeight}, channels};
+                return remadePicture(scaled, folderTile, onlineMode ? api.get() : nullptr, key, mode, icon, wanted);
+            });
         }
         screen->performLayout();
         toolkit::drawall();

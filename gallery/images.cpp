@@ -1,13 +1,15 @@
 #include "gallery/images.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 namespace {
 
+// opaque: the value a fourth channel is set to; without one, every channel is copied.
 template <typename T>
 void resizeNearest(const T* source, T* destination, int sourceWidth, int sourceHeight, int width, int height,
-                   int channels, T opaque) {
+                   int channels, const T* opaque) {
     for (int y = 0; y < height; ++y) {
         const int sy = static_cast<int>(static_cast<long long>(y) * (sourceHeight - 1) / height);
         for (int x = 0; x < width; ++x) {
@@ -17,7 +19,7 @@ void resizeNearest(const T* source, T* destination, int sourceWidth, int sourceH
             to[0] = from[0];
             to[1] = from[1];
             to[2] = from[2];
-            if (channels == 4) to[3] = opaque;
+            if (channels == 4) to[3] = opaque ? *opaque : from[3];
         }
     }
 }
@@ -53,12 +55,19 @@ std::vector<unsigned char> drawFolderIcon() {
 
 void resizeImage(const float* source, float* destination, int sourceWidth, int sourceHeight, int width,
                  int height, int channels) {
-    resizeNearest(source, destination, sourceWidth, sourceHeight, width, height, channels, 1.0f);
+    const float opaque = 1.0f;
+    resizeNearest(source, destination, sourceWidth, sourceHeight, width, height, channels, &opaque);
 }
 
 void resizeImage(const unsigned char* source, unsigned char* destination, int sourceWidth, int sourceHeight,
                  int width, int height, int channels) {
-    resizeNearest<unsigned char>(source, destination, sourceWidth, sourceHeight, width, height, channels, 255);
+    const unsigned char opaque = 255;
+    resizeNearest(source, destination, sourceWidth, sourceHeight, width, height, channels, &opaque);
+}
+
+void resizePicture(const unsigned char* source, unsigned char* destination, int sourceWidth, int sourceHeight,
+                   int width, int height) {
+    resizeNearest<unsigned char>(source, destination, sourceWidth, sourceHeight, width, height, 4, nullptr);
 }
 
 void AddBorders(const unsigned char* source, unsigned char* destination, int sourceWidth, int sourceHeight,
@@ -82,8 +91,10 @@ void AddBorders(const unsigned char* source, unsigned char* destination, int sou
 }
 
 ThumbSize thumbSizeFor(int width, int height) {
-    const float g = 512.0f / static_cast<float>(width);
-    return {static_cast<int>(static_cast<float>(width) * g), static_cast<int>(static_cast<float>(height) * g)};
+    if (width <= 0 || height <= 0) return {};
+    const float g = static_cast<float>(kThumbBox) / static_cast<float>(std::max(width, height));
+    return {std::max(1, static_cast<int>(static_cast<float>(width) * g)),
+            std::max(1, static_cast<int>(static_cast<float>(height) * g))};
 }
 
 const std::vector<unsigned char>& folderIcon() {

@@ -36,6 +36,8 @@ constexpr int kIconPresets = 0xF1C3;
 constexpr int kIconFavorite = 0xF257;
 constexpr int kIconOnline = 0xF204;
 constexpr int kIconLogin = 0xF1EB;
+// The longest wait for window events in a turn of the modal run.
+constexpr double kRefreshSeconds = 0.05;
 
 }  // namespace
 
@@ -180,12 +182,13 @@ void LutGallery::buildToolbar() {
     userLabel = new toolkit::Label(toolbar, "", "sans");
 }
 
-// The macOS build's modal session without Cocoa: each turn handles the pending window events once
-// and draws once, without waiting; the run ends when a drawing pass finds the window closing.
+// The macOS build's modal session without Cocoa: each turn waits for window events, at most the
+// refresh period, then draws only when an event came or the view changed, so an untouched window
+// takes no time from the host's renders. The run ends when a pass finds the window closing.
 void LutGallery::runModal() {
     do {
-        glfwPollEvents();
-    } while (toolkit::drawall());
+        glfwWaitEventsTimeout(kRefreshSeconds);
+    } while (toolkit::drawChanged());
 }
 
 void LutGallery::releaseScreen() {

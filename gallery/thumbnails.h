@@ -1,24 +1,53 @@
-// The pictures of the grid's tiles: the scaled frame coloured through a LUT, and a folder icon
-// downloaded as PNG placed in a transparent tile.
+// The pictures of the grid's tiles and the textures that hold them. A tile's texture is 8-bit RGBA
+// and no larger than the tile shows it: the scaled frame is first brought to that size, then
+// coloured through the LUT; the float lookup lives only until the picture is bytes.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "core/lut.h"
+#include <nanogui/opengl.h>
 
-// The scaled frame (floats when `floats` is not empty, else bytes; `channels` a pixel) through the
-// LUT with the trilinear lookup: pixelCount pixels of 4 floats (the lookup fills `channels` of them).
-// Empty when the LUT has no table.
+#include "core/lut.h"
+#include "gallery/images.h"
+
+// The gallery's scaled frame: floats when `floats` is not empty, else bytes; `channels` a pixel.
 struct ScaledFrame {
     const std::vector<float>& floats;
     const std::vector<unsigned char>& bytes;
-    int pixelCount;
+    ThumbSize size;
     int channels;
+    bool empty() const { return floats.empty() && bytes.empty(); }
 };
-std::vector<float> lutThumbnail(const ScaledFrame& frame, const Lut& lut);
+
+// The scaled frame brought to a texture's size (nearest neighbour), what the LUT pictures of one
+// grid are looked up from.
+struct TileFrame {
+    ThumbSize size;
+    int channels = 4;
+    std::vector<float> floats;
+    std::vector<unsigned char> bytes;
+};
+TileFrame tileFrame(const ScaledFrame& frame, ThumbSize size);
+
+// The tile frame through the LUT with the trilinear lookup, as RGBA bytes (values clamped to
+// 0..1, alpha opaque for frames without one). Empty when the LUT has no table.
+std::vector<unsigned char> lutThumbnail(const TileFrame& frame, const Lut& lut);
+
+// The size a tile's texture is made at in a system window windowWidth wide: the thumbnail as the
+// tile draws it (pixelRatio device pixels a point), never larger than the thumbnail itself.
+ThumbSize textureSizeFor(ThumbSize thumb, int windowWidth, float pixelRatio);
+// A size asked for by a tile (its drawn image), kept within the thumbnail.
+ThumbSize textureSizeWithin(ThumbSize thumb, int width, int height);
+
+// An RGBA picture of `from` brought to size `to` (alpha kept).
+std::vector<unsigned char> shrinkPicture(const std::vector<unsigned char>& picture, ThumbSize from, ThumbSize to);
 
 // A PNG icon centred in a width x height RGBA tile, turned bottom-up; fallback (the folder tile)
 // when the bytes are no PNG or an unreasonably large one.
 std::vector<unsigned char> iconTile(const unsigned char* png, size_t size, int width, int height,
                                     const std::vector<unsigned char>& fallback);
+
+// A new texture holding the RGBA picture: GL_RGBA8, linear filtering, repeating edges. The
+// caller owns the name.
+GLuint tileTexture(ThumbSize size, const unsigned char* rgba);

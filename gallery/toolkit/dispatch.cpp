@@ -1,5 +1,7 @@
 #include "gallery/toolkit/dispatch.h"
 
+#include <algorithm>
+
 #include <nanogui/opengl.h>
 
 namespace toolkit {
@@ -9,6 +11,14 @@ using Held = nanogui::ref<nanogui::Widget>;
 
 std::vector<Held> held(const nanogui::Widget& self) {
     return std::vector<Held>(self.children().begin(), self.children().end());
+}
+
+Rect rectAt(const nanogui::Vector2i& position, const nanogui::Vector2i& size) {
+    return {position.x(), position.y(), position.x() + size.x(), position.y() + size.y()};
+}
+
+Rect intersection(const Rect& a, const Rect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
 // A child an earlier handler took out of the tree gets nothing more.
@@ -39,15 +49,33 @@ bool keyToChildren(nanogui::Widget& self, int key, int scancode, int action, int
     return false;
 }
 
+Rect visibleRect(const nanogui::Widget& widget) {
+    nanogui::Vector2i origin = widget.absolutePosition();  // of the widget, then of each ancestor
+    Rect shown = rectAt(origin, widget.size());
+    const nanogui::Widget* below = &widget;
+    for (const nanogui::Widget* ancestor = widget.parent(); ancestor; below = ancestor, ancestor = ancestor->parent()) {
+        origin -= below->position();
+        shown = intersection(shown, rectAt(origin, ancestor->size()));
+        if (shown.empty())
+            return Rect{};
+    }
+    return shown;
+}
+
 void drawChildren(nanogui::Widget& self, NVGcontext* ctx) {
     const std::vector<nanogui::Widget*>& children = self.children();
     if (children.empty())
         return;
+    const Rect shown = visibleRect(self);
+    const nanogui::Vector2i origin = self.absolutePosition();
     nvgSave(ctx);
     nvgTranslate(ctx, self.position().x(), self.position().y());
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         nanogui::Widget* child = *it;
         if (!child->visible())
+            continue;
+        const Rect area = rectAt(origin + child->position(), child->size());
+        if (!area.empty() && intersection(area, shown).empty())
             continue;
         nvgSave(ctx);
         nvgIntersectScissor(ctx, child->position().x(), child->position().y(), child->width(),

@@ -8,6 +8,8 @@
 
 #include <nanogui/opengl.h>
 
+#include "gallery/toolkit/screen.h"
+
 namespace toolkit {
 namespace {
 
@@ -71,9 +73,13 @@ bool loopPass() {
     return drawn > 0;
 }
 
-}  // namespace
+// Our screens tell whether anything happened since they were drawn; others are always drawn.
+bool wantsDrawing(nanogui::Screen& screen) {
+    const auto* ours = dynamic_cast<const Screen*>(&screen);
+    return !ours || ours->needsDraw();
+}
 
-bool drawall() {
+bool guardedPass(bool changedOnly) {
     if (passFlag)
         return true;
     PassGuard guard;
@@ -86,10 +92,17 @@ bool drawall() {
             screen->setVisible(false);
             return false;
         }
-        screen->drawAll();
+        if (!changedOnly || wantsDrawing(*screen))
+            screen->drawAll();
     }
     return true;
 }
+
+}  // namespace
+
+bool drawall() { return guardedPass(false); }
+
+bool drawChanged() { return guardedPass(true); }
 
 void mainloop(int refresh) {
     if (loopActive.exchange(true))

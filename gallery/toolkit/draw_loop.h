@@ -18,6 +18,11 @@ namespace toolkit {
 // that is hidden or was asked to close (that one is hidden; the screens after it are not drawn).
 bool drawall();
 
+// The same pass, drawing only the screens that need it: ours when an event reached them or they
+// asked for it since their last drawing (other screens are always drawn). An idle window costs
+// nothing here; a screen asked to close still ends the pass.
+bool drawChanged();
+
 // Runs passes and waits for events on this thread until no screen is left to draw; refresh > 0
 // starts a thread that wakes the wait every refresh milliseconds. Returns at once when the loop
 // already runs. Standard exceptions end the loop with one line on stderr; others end it quietly.

@@ -8,12 +8,24 @@
 #include <nanogui/window.h>
 
 #include "gallery/toolkit/click_clock.h"
+#include "gallery/toolkit/screen.h"
 
 namespace toolkit {
 
-float tileScale(int windowWidth, int imageWidth) {
+float tileBox(int windowWidth) {
     constexpr float kMargin = 15.0f;
-    return (float(windowWidth) / float(kTilesPerRow) - kMargin) / float(imageWidth);
+    return float(windowWidth) / float(kTilesPerRow) - kMargin;
+}
+
+float tileScale(int windowWidth, const nanogui::Vector2i& imageSize) {
+    return tileBox(windowWidth) / float(std::max(imageSize.x(), imageSize.y()));
+}
+
+nanogui::Vector2i tileSize(int windowWidth, const nanogui::Vector2i& imageSize) {
+    const float scale = tileScale(windowWidth, imageSize);
+    // A sliver of an image still gets a pixel of height.
+    const int width = int(float(imageSize.x()) * scale), height = std::max(1, int(float(imageSize.y()) * scale));
+    return nanogui::Vector2i(std::max(width, height), height);
 }
 
 }  // namespace toolkit
@@ -24,34 +36,16 @@ namespace {
 // The tile the user's clicks picked last; only compared with live tiles, never followed.
 const LutImageView* picked = nullptr;
 
-// The first texture row is drawn at the bottom of the tile: images are stored bottom row first.
-constexpr const char* kVertexShader = R"(#version 330
-uniform vec2 scaleFactor;
-uniform vec2 position;
-in vec2 vertex;
-out vec2 uv;
-void main() {
-    uv = vec2(vertex.x, 1.0 - vertex.y);
-    vec2 scaled = vertex * scaleFactor + position;
-    gl_Position = vec4(2.0 * scaled.x - 1.0, 1.0 - 2.0 * scaled.y, 0.0, 1.0);
-}
-)";
+// A texture shown larger than this many times its size is made again, when the tile can.
+constexpr float kEnlargeBeforeRemake = 1.125f;
 
-constexpr const char* kFragmentShader = R"(#version 330
-uniform sampler2D image;
-in vec2 uv;
-out vec4 color;
-void main() {
-    color = texture(image, uv);
-}
-)";
-
-// The screen a tile is drawn on: its window's parent. Null when the tile is in no window or the
-// window does not sit on a screen (the toolkit's window() would throw there).
-Screen* screenOf(Widget& tile) {
-    for (Widget* w = tile.parent(); w; w = w->parent())
-        if (dynamic_cast<Window*>(w))
-            return dynamic_cast<Screen*>(w->parent());
+// The screen a tile is drawn on: its window's parent, when that is one of our screens. Null when
+// the tile is in no window or the window does not sit on a screen (the toolkit's window() would
+// throw there).
+toolkit::Screen* windowScreen(const Widget& tile) {
+    for (const Widget* w = tile.parent(); w; w = w->parent())
+        if (dynamic_cast<const Window*>(w))
+            return dynamic_cast<toolkit::Screen*>(const_cast<Widget*>(w->parent()));
     return nullptr;
 }
 
@@ -79,25 +73,9 @@ LutImageView::LutImageView(nanogui::Widget* parent, GLuint texture, std::string 
         picked = nullptr;  // the first tile of a new grid
     }
     updateImageParameters();
-
-    mShader.init("ImageViewShader", kVertexShader, kFragmentShader);
-    MatrixXu indices(3, 2);
-    indices.col(0) << 0, 1, 2;
-    indices.col(1) << 2, 3, 1;
-    MatrixXf vertices(2, 4);
-    vertices.col(0) << 0, 0;
-    vertices.col(1) << 1, 0;
-    vertices.col(2) << 0, 1;
-    vertices.col(3) << 1, 1;
-    mShader.bind();
-    mShader.uploadIndices(indices);
-    mShader.uploadAttrib("vertex", vertices);
 }
 
-LutImageView::~LutImageView() {
-    mShader.free();
-    mTexture.reset();
-}
+LutImageView::~LutImageView() { mTexture.reset(); }
 
 const LutImageView* LutImageView::pickedLut() { return picked; }
 
@@ -148,40 +126,80 @@ bool LutImageView::mouseButtonEvent(const Vector2i& p, int button, bool down, in
     return true;
 }
 
-Vector2i LutImageView::preferredSize(NVGcontext*) const { return mSize; }
+// The size follows the system window from the first layout on, drawn or not: a tile outside the
+// scrolled view is not drawn, and the grid must still give it its place.
+Vector2i LutImageView::preferredSize(NVGcontext*) const {
+    const toolkit::Screen* screen = windowScreen(*this);
+    if (!screen || mImageSize.x() <= 0 || mImageSize.y() <= 0)
+        return mSize;
+    return toolkit::tileSize(screen->width(), mImageSize);
+}
 
 void LutImageView::performLayout(NVGcontext* ctx) {
     Widget::performLayout(ctx);
+    if (const toolkit::Screen* screen = windowScreen(*this)) {
+        if (mImageSize.x() > 0 && mImageSize.y() > 0) {
+            mScale = toolkit::tileScale(screen->width(), mImageSize);
+            mLastLayoutSize = toolkit::tileSize(screen->width(), mImageSize);
+        }
+    }
     center();
 }
 
 void LutImageView::draw(NVGcontext* ctx) {
-    Screen* screen = screenOf(*this);
-    if (!screen || mImageSize.x() <= 0)
+    toolkit::Screen* screen = windowScreen(*this);
+    if (!screen || mImageSize.x() <= 0 || mImageSize.y() <= 0)
         return;
-    int windowWidth = 0, windowHeight = 0;
-    glfwGetWindowSize(screen->glfwWindow(), &windowWidth, &windowHeight);
-
-    mScale = toolkit::tileScale(windowWidth, mImageSize.x());
-    mSize = scaledImageSize();
-    // A new tile size lays the whole screen out again, so the grid follows the window's width.
-    if (mSize != mLastLayoutSize) {
-        mLastLayoutSize = mSize;
+    // A system window of another width since the last layout lays the whole screen out again, so
+    // the grid follows it; what this frame drew before that is out of place, so one more follows.
+    if (toolkit::tileSize(screen->width(), mImageSize) != mLastLayoutSize) {
         screen->performLayout();
+        screen->redraw();
     }
+    mScale = toolkit::tileScale(screen->width(), mImageSize);
+    remakeIfEnlarged(screen->pixelRatio());
 
     toolkit::drawChildren(*this, ctx);
-    // Paint what NanoVG queued so far before the image; the frames are queued after it and so
+    // What NanoVG queued so far is painted before the image; the frames are queued after it and so
     // come out on top of it.
-    nvgEndFrame(ctx);
-    drawImageBorder(ctx);
+    screen->paintQueuedOnce(ctx);
+    if (imageBorderShows())
+        drawImageBorder(ctx);
     drawTexture(*screen);
     if (helpersVisible())
         drawHelpers(ctx);
     drawWidgetBorder(ctx);
 }
 
-void LutImageView::drawTexture(Screen& screen) {
+void LutImageView::remakeIfEnlarged(float pixelRatio) {
+    if (!mPictureSource || mSourceSpent)
+        return;
+    const Vector2f shown = scaledImageSizeF() * pixelRatio;
+    const Vector2f limit = imageSizeF() * kEnlargeBeforeRemake;
+    if (shown.x() <= limit.x() && shown.y() <= limit.y())
+        return;
+    const int before = mImageSize.x();
+    const GLuint texture = mPictureSource(shown.cast<int>());
+    if (texture == 0) {
+        mSourceSpent = true;
+        return;
+    }
+    mTexture.reset(texture);
+    updateImageParameters();
+    // A source at its largest picture gives the same size again: no use asking once more.
+    if (mImageSize.x() <= before)
+        mSourceSpent = true;
+    if (const toolkit::Screen* screen = windowScreen(*this))
+        mScale = toolkit::tileScale(screen->width(), mImageSize);
+    center();
+}
+
+// The texture goes where NanoVG would put it, clipped like NanoVG's drawing to what the tile's
+// ancestors show (the scroll panel's view, not the toolbar above it).
+void LutImageView::drawTexture(toolkit::Screen& screen) {
+    const toolkit::Rect clip = toolkit::visibleRect(*this);
+    if (clip.empty())
+        return;
     const Vector2f screenSize = screen.size().cast<float>();
     const Vector2f scaleFactor = scaledImageSizeF().cwiseQuotient(screenSize);
     const Vector2f absolute = absolutePosition().cast<float>();
@@ -189,16 +207,20 @@ void LutImageView::drawTexture(Screen& screen) {
     const float r = screen.pixelRatio();
 
     glEnable(GL_SCISSOR_TEST);
-    glScissor(GLint(absolute.x() * r), GLint((screenSize.y() - absolute.y() - mSize.y()) * r),
-              GLsizei(mSize.x() * r), GLsizei(mSize.y() * r));
-    mShader.bind();
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, mTexture.get());
-    mShader.setUniform("image", 0);
-    mShader.setUniform("scaleFactor", scaleFactor);
-    mShader.setUniform("position", position);
-    mShader.drawIndexed(GL_TRIANGLES, 0, 2);
+    glScissor(GLint(clip.x0 * r), GLint((screenSize.y() - clip.y1) * r), GLsizei(clip.width() * r),
+              GLsizei(clip.height() * r));
+    screen.tileProgram().draw(mTexture.get(), position, scaleFactor);
     glDisable(GL_SCISSOR_TEST);
+}
+
+// The thin black frame lies just outside the image: when the image fills the tile, the tile's clip
+// hides it but for a fringe under the widget border. Each frame drawn costs draw calls, which on a
+// software renderer are most of a frame's time.
+bool LutImageView::imageBorderShows() const {
+    if (picked == this)
+        return true;
+    const Vector2i image = scaledImageSize();
+    return int(mOffset.x()) != 0 || int(mOffset.y()) != 0 || image.x() < mSize.x() || image.y() < mSize.y();
 }
 
 // White and thick inside the picked tile, thin and black just around the others.
@@ -207,7 +229,7 @@ void LutImageView::drawImageBorder(NVGcontext* ctx) const {
     const int bx = mPos.x() + int(mOffset.x()), by = mPos.y() + int(mOffset.y());
     nvgSave(ctx);
     nvgBeginPath(ctx);
-    nvgScissor(ctx, mPos.x(), mPos.y(), mSize.x(), mSize.y());
+    nvgIntersectScissor(ctx, mPos.x(), mPos.y(), mSize.x(), mSize.y());
     if (picked == this) {
         nvgStrokeWidth(ctx, 5.0f);
         nvgRect(ctx, bx + 2, by + 2, sw - 4, sh - 4);

@@ -1,9 +1,10 @@
 #pragma once
 // The thumbnail tile of the LUT Manager's grid: one texture (the frame through one LUT, or a
-// folder or link picture) drawn a third of the system window wide, framed in white when it is the
-// picked tile and in thin black otherwise. A click on a LUT tile picks or unpicks it and reports
-// its path; a double click, or one click on a folder or link tile, runs the tile's action (the
-// widget callback).
+// folder or link picture) drawn a third of the system window wide and never taller than wide,
+// framed in white when it is the picked tile and in thin black otherwise. A click on a LUT tile
+// picks or unpicks it and reports its path; a double click, or one click on a folder or link tile,
+// runs the tile's action (the widget callback). The texture is drawn with its screen's one tile
+// program, clipped to what the tile's ancestors show.
 #include <functional>
 #include <string>
 #include <utility>
@@ -15,13 +16,20 @@
 
 namespace toolkit {
 
+class Screen;
+
 inline constexpr int kFolderTileMode = 2;
 inline constexpr int kLinkTileMode = -2;
 inline constexpr int kTilesPerRow = 3;
 
-// Screen pixels per texture pixel for a tile in a system window windowWidth wide: three tiles a
-// row with their margins.
-float tileScale(int windowWidth, int imageWidth);
+// The square a tile's image fits in, for a system window windowWidth wide: three tiles a row with
+// their margins.
+float tileBox(int windowWidth);
+// Screen pixels per texture pixel: the image fits the tile's square.
+float tileScale(int windowWidth, const nanogui::Vector2i& imageSize);
+// The tile's size: as wide as the image is drawn, and no taller than that (an image taller than
+// wide is drawn in the middle of a square tile).
+nanogui::Vector2i tileSize(int windowWidth, const nanogui::Vector2i& imageSize);
 
 }  // namespace toolkit
 
@@ -30,6 +38,8 @@ namespace nanogui {
 class LutImageView : public toolkit::Widget {
 public:
     using PixelInfo = std::function<std::pair<std::string, Color>(const Vector2i&)>;
+    // Makes the tile's picture again as a texture of at most the given size (0: it cannot).
+    using PictureSource = std::function<GLuint(const Vector2i& size)>;
 
     // Takes ownership of texture. A tile made picked becomes the picked tile; the first tile of a
     // new grid (its cell the grid's only child) otherwise clears the pick.
@@ -45,9 +55,11 @@ public:
     int getMode() const { return mMode; }
     std::string getPath() const { return mPath; }
     bool isPicked() const { return mPicked; }
+    // A tile drawn larger than its texture asks its source for a sharper one (once the window has
+    // grown by more than an eighth of the texture).
+    void setPictureSource(PictureSource source) { mPictureSource = std::move(source); }
 
     void bindImage(GLuint texture);
-    GLShader& imageShader() { return mShader; }
     GLuint texture() const { return mTexture.get(); }
 
     Vector2f positionF() const { return mPos.cast<float>(); }
@@ -96,8 +108,10 @@ public:
 
 private:
     void updateImageParameters();
-    void drawTexture(Screen& screen);
+    void remakeIfEnlarged(float pixelRatio);
+    void drawTexture(toolkit::Screen& screen);
     void drawWidgetBorder(NVGcontext* ctx) const;
+    bool imageBorderShows() const;
     void drawImageBorder(NVGcontext* ctx) const;
     void drawHelpers(NVGcontext* ctx) const;
     static void drawPixelGrid(NVGcontext* ctx, const Vector2f& upperLeft,
@@ -110,11 +124,12 @@ private:
     std::function<void(const std::string&)> mFilePathCallback;
     int mMode;
     std::string mPath;
-    GLShader mShader;
     toolkit::GlTexture mTexture;
+    PictureSource mPictureSource;
+    bool mSourceSpent = false;  // the source had no larger picture to give
     Vector2i mImageSize = Vector2i::Zero();
     float mScale = 1.0f;
-    // No real tile is -1 wide, so the first draw always lays the screen out.
+    // The size the last layout of the screen gave the tile; -1 wide before it was laid out.
     Vector2i mLastLayoutSize = Vector2i(-1, -1);
     Vector2f mOffset = Vector2f::Zero();
     bool mFixedScale = false;

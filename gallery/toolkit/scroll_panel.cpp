@@ -10,6 +10,7 @@
 #include <nanogui/window.h>
 
 #include "gallery/toolkit/lut_image_view.h"
+#include "gallery/toolkit/screen.h"
 #include "gallery/toolkit/window.h"
 
 namespace toolkit {
@@ -82,7 +83,6 @@ bool VScrollPanel::scrollEvent(const nanogui::Vector2i& p, const nanogui::Vector
     const float thumb = std::min(1.0f, h / c) * h;
     const float step = (h / -20.0f) * rel.y() / (c / h);
     mScroll = clamp01(mScroll + step / (float(mSize.y() - 8) - thumb));
-    mUpdateLayout = true;
     return true;
 }
 
@@ -90,14 +90,19 @@ void VScrollPanel::draw(NVGcontext* ctx) {
     if (mChildren.empty())
         return;
     nanogui::Vector2i systemSize;
-    if (inWindowOnScreen(*this) && systemWindowSize(*this, systemSize))
+    if (inWindowOnScreen(*this) && systemWindowSize(*this, systemSize) &&
+        panelHeightFor(systemSize.y()) != height()) {
         setHeight(panelHeightFor(systemSize.y()));
+        // This frame was clipped to the old height: one more shows the new one.
+        requestRedraw(*this);
+    }
 
+    // The child's height is the one its last layout measured: measuring a grid of thousands of
+    // tiles and captions again at every frame, and laying it out again after every wheel step, is
+    // what made scrolling slow. Scrolling only moves the child; whoever changes what it holds lays
+    // the screen out.
     nanogui::Widget* child = mChildren[0];
     placeChild();
-    mChildPreferredHeight = child->preferredSize(ctx).y();
-    if (mUpdateLayout)
-        child->performLayout(ctx);
 
     nvgSave(ctx);
     nvgTranslate(ctx, mPos.x(), mPos.y());

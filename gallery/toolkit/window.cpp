@@ -4,6 +4,8 @@
 #include <nanogui/screen.h>
 #include <nanogui/theme.h>
 
+#include "gallery/toolkit/screen.h"
+
 namespace toolkit {
 
 bool systemWindowSize(const nanogui::Widget& w, nanogui::Vector2i& size) {
@@ -49,6 +51,9 @@ void removeChildrenFrom(nanogui::Widget& parent, int first) {
 void Window::draw(NVGcontext* ctx) {
     nanogui::Vector2i systemSize;
     if (systemWindowSize(*this, systemSize)) {
+        // The screen clipped this frame to the old size: one more drawing shows the new one.
+        if (systemSize != size())
+            requestRedraw(*this);
         setSize(systemSize);
         if (!mChildren.empty())
             mChildren.front()->setSize(systemSize);

@@ -13,6 +13,12 @@
 #include <gtest/gtest.h>
 #include <nanogui/nanogui.h>
 
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+
 namespace guitest {
 namespace {
 
@@ -162,6 +168,39 @@ void TestScreen::resizeSystemWindow(int width, int height) {
         usleep(5000);
     }
     throw std::runtime_error("the system window kept its size");
+}
+
+int xdotool(GLFWwindow* window, const std::string& arguments) {
+    std::string line = "xdotool " + arguments;
+    const std::string id = std::to_string(glfwGetX11Window(window));
+    for (std::size_t at = line.find("%W"); at != std::string::npos; at = line.find("%W", at))
+        line.replace(at, 2, id);
+    // The server must have seen everything the window asked of it before the input arrives.
+    XSync(glfwGetX11Display(), False);
+    return std::system((line + " >/dev/null 2>&1").c_str());
+}
+
+ShownPixels shownPixels(GLFWwindow* window) {
+    ShownPixels shown;
+    glfwGetWindowSize(window, &shown.width, &shown.height);
+    Display* display = glfwGetX11Display();
+    XSync(display, False);
+    XImage* image = XGetImage(display, glfwGetX11Window(window), 0, 0, unsigned(shown.width),
+                              unsigned(shown.height), AllPlanes, ZPixmap);
+    if (!image)
+        throw std::runtime_error("the window could not be read back");
+    shown.rgb.resize(std::size_t(shown.width) * shown.height);
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            shown.rgb[std::size_t(y) * shown.width + x] = std::uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return shown;
+}
+
+void pumpEvents(int milliseconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+        glfwWaitEventsTimeout(0.01);
 }
 
 GLuint makeTexture(int width, int height, const std::vector<std::uint8_t>& rgba) {

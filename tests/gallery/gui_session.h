@@ -3,6 +3,7 @@
 // the end), the toolkit initialised once, and a test screen whose frames can be read back.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <nanogui/opengl.h>
@@ -47,8 +48,18 @@ private:
     std::vector<std::uint8_t> mFrame;
 };
 
-// The X window of a system window, for tools that send it real input (xdotool).
-unsigned long x11WindowOf(GLFWwindow* window);
+// Real input and real pixels through the X server, as a user's session has them.
+// Runs xdotool with the arguments (its exit status); %W in them stands for the window's X id.
+int xdotool(GLFWwindow* window, const std::string& arguments);
+// What the X server shows of the window: 0xRRGGBB at (x, y), y from the top.
+struct ShownPixels {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+    std::uint32_t at(int x, int y) const { return rgb.at(std::size_t(y) * width + x); }
+};
+ShownPixels shownPixels(GLFWwindow* window);
+// Handles the window system's events for a while (what a turn of a run does before drawing).
+void pumpEvents(int milliseconds);
 
 // An RGBA texture of the given size, row 0 first in memory; the caller owns it.
 GLuint makeTexture(int width, int height, const std::vector<std::uint8_t>& rgba);

@@ -1,6 +1,8 @@
 // drawall and the main loop over real screens: the pass flag, hidden and closing screens, the
 // loop's end, its refresh thread and its exception handling.
 #include <fstream>
+#include <functional>
+#include <vector>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "gallery/toolkit/draw_loop.h"
+#include "gallery/toolkit/screen.h"
 #include "tests/gallery/gui_session.h"
 
 namespace {
@@ -93,6 +96,75 @@ TEST(Drawall, ADrawingThatThrowsClearsThePassFlag) {
     screen->onDraw = nullptr;
     EXPECT_TRUE(toolkit::drawall());
     EXPECT_EQ(screen->drawCount(), 2);
+}
+
+// Handles events and draws what changed until the screen's drawing count stops moving.
+int settleDrawing(TestScreen& screen) {
+    int count = -1;
+    while (count != screen.drawCount()) {
+        count = screen.drawCount();
+        guitest::pumpEvents(60);
+        toolkit::drawChanged();
+    }
+    return count;
+}
+
+// An untouched screen is drawn once and then left alone; input (through the window system), an
+// uncovered window and a widget's request each bring one more drawing; a screen asked to close
+// still ends the pass.
+TEST(DrawChanged, DrawsOnlyWhenSomethingHappened) {
+    nanogui::ref<TestScreen> screen = new TestScreen(300, 200);
+    screen->setVisible(true);
+    guitest::pumpEvents(100);
+    EXPECT_TRUE(toolkit::drawChanged());
+    const int first = screen->drawCount();
+    EXPECT_EQ(first, 1);
+    for (int i = 0; i < 5; ++i) {
+        guitest::pumpEvents(20);
+        EXPECT_TRUE(toolkit::drawChanged());
+    }
+    EXPECT_EQ(screen->drawCount(), first) << "an idle screen was drawn again";
+
+    GLFWwindow* cover = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> before;  // whatever it takes to get there, drawn or not
+        std::function<void()> happen;  // what must bring exactly one drawing
+    };
+    const std::vector<Step> steps{
+        {"pointer moved", [] {}, [&] { guitest::xdotool(screen->glfwWindow(), "mousemove --window %W 120 80"); }},
+        {"wheel", [] {}, [&] { guitest::xdotool(screen->glfwWindow(), "click --window %W 5"); }},
+        // The pointer leaves both windows first, so that only the uncovering reaches the screen.
+        {"uncovered",
+         [&] {
+             guitest::xdotool(screen->glfwWindow(), "mousemove 1590 1190");
+             glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
+             cover = glfwCreateWindow(300, 200, "cover", nullptr, nullptr);
+             glfwDefaultWindowHints();
+             glfwSetWindowPos(cover, 0, 0);
+             guitest::pumpEvents(100);
+         },
+         [&] { glfwDestroyWindow(cover); }},
+        {"asked by a widget", [] {}, [&] { toolkit::requestRedraw(*screen); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        const int expected = settleDrawing(*screen) + 1;
+        step.happen();
+        for (int i = 0; i < 50 && screen->drawCount() < expected; ++i) {
+            guitest::pumpEvents(10);
+            toolkit::drawChanged();
+        }
+        EXPECT_EQ(screen->drawCount(), expected);
+        guitest::pumpEvents(50);
+        toolkit::drawChanged();
+        EXPECT_EQ(screen->drawCount(), expected) << "drawn again without anything new";
+    }
+
+    glfwSetWindowShouldClose(screen->glfwWindow(), GLFW_TRUE);
+    EXPECT_FALSE(toolkit::drawChanged());
+    EXPECT_FALSE(screen->visible());
 }
 
 class MainLoop : public ::testing::Test {

@@ -17,7 +17,9 @@ void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class ThumbSizes : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(ThumbSizes, FollowTheSinglePrecisionFactor) {
+// The scaled frame fits a 512 x 512 box: a frame taller than wide gets a narrow picture, never a
+// tall one, and no side is ever 0 pixels.
+TEST_P(ThumbSizes, FitTheBoxWithTheSinglePrecisionFactor) {
     const SizeCase& c = GetParam();
     const ThumbSize size = thumbSizeFor(c.width, c.height);
     EXPECT_EQ(size.width, c.thumbWidth);
@@ -27,7 +29,12 @@ TEST_P(ThumbSizes, FollowTheSinglePrecisionFactor) {
 INSTANTIATE_TEST_SUITE_P(Frames, ThumbSizes,
                          ::testing::Values(SizeCase{"hd", 1920, 1080, 512, 288}, SizeCase{"w1700", 1700, 1000, 511, 301},
                                            SizeCase{"narrow", 256, 100, 512, 200}, SizeCase{"w1000", 1000, 195, 512, 99},
-                                           SizeCase{"exact", 512, 288, 512, 288}),
+                                           SizeCase{"exact", 512, 288, 512, 288}, SizeCase{"square", 512, 512, 512, 512},
+                                           SizeCase{"portraitHd", 1080, 1920, 288, 512},
+                                           SizeCase{"h1700", 1000, 1700, 301, 511}, SizeCase{"column", 1, 100, 5, 512},
+                                           SizeCase{"sliver", 2, 40, 25, 512}, SizeCase{"pixel", 1, 1, 512, 512},
+                                           SizeCase{"line", 100000, 1, 512, 1}, SizeCase{"pole", 1, 100000, 1, 512},
+                                           SizeCase{"empty", 0, 100, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A byte frame whose every pixel names its own column and row.
@@ -87,6 +94,20 @@ TEST(ResizeImage, ThreeChannelsCopyThree) {
     std::vector<unsigned char> out(4 * 4 * 3, 99);
     resizeImage(frame.data(), out.data(), 2, 2, 4, 4, 3);
     for (size_t i = 0; i < out.size(); i += 3) EXPECT_EQ(out[i], 1);  // always source pixel (0, 0)
+}
+
+// Folder and icon pictures keep their transparency when brought to a tile's size.
+TEST(ResizePicture, KeepsAlpha) {
+    const std::vector<unsigned char> frame = indexedFrame(64, 36);
+    std::vector<unsigned char> out(32 * 18 * 4);
+    resizePicture(frame.data(), out.data(), 64, 36, 32, 18);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const unsigned char* p = &out[(static_cast<size_t>(y) * 32 + x) * 4];
+            ASSERT_EQ(p[0], x * 63 / 32) << x << "," << y;
+            ASSERT_EQ(p[2], y * 35 / 18);
+            ASSERT_EQ(p[3], 7);
+        }
 }
 
 TEST(FolderIcon, IsOpaqueOrTransparentGrey) {

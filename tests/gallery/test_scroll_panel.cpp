@@ -149,6 +149,50 @@ TEST(ScrollPanel, AWheelOnContentThatFitsLeavesTheScrollAlone) {
     EXPECT_EQ(s.panel->scroll(), 0.25f);
 }
 
+// A tile that counts its drawings.
+class CountingTile : public nanogui::LutImageView {
+public:
+    using LutImageView::LutImageView;
+    void draw(NVGcontext* ctx) override {
+        ++draws;
+        LutImageView::draw(ctx);
+    }
+    int draws = 0;
+};
+
+bool overlaps(const nanogui::Widget& a, const nanogui::Widget& b) {
+    const Vector2i a0 = a.absolutePosition(), a1 = a0 + a.size();
+    const Vector2i b0 = b.absolutePosition(), b1 = b0 + b.size();
+    return a0.x() < b1.x() && b0.x() < a1.x() && a0.y() < b1.y() && b0.y() < a1.y();
+}
+
+// Only the tiles in the panel's view are drawn, at the top and after scrolling to the middle.
+TEST(ScrollPanel, TilesOutsideTheViewAreNotDrawn) {
+    guitest::TileGrid grid(1000, 700, true);
+    std::vector<CountingTile*> tiles;
+    for (int i = 0; i < 60; ++i) {
+        auto* cell = new toolkit::Widget(grid.grid);
+        cell->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Minimum, 0, 0));
+        tiles.push_back(new CountingTile(cell, guitest::makeSolidTexture(512, 288, 90, 90, 90), "x", 0, false));
+    }
+    grid.settle();
+    for (float scroll : {0.0f, 0.5f}) {
+        SCOPED_TRACE(scroll);
+        grid.panel->setScroll(scroll);
+        grid.screen->drawAll();  // places the grid at the new position
+        for (CountingTile* tile : tiles)
+            tile->draws = 0;
+        grid.screen->drawAll();
+        int drawn = 0;
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            EXPECT_EQ(tiles[i]->draws > 0, overlaps(*tiles[i], *grid.panel)) << i;
+            drawn += tiles[i]->draws > 0 ? 1 : 0;
+        }
+        EXPECT_GE(drawn, 9);
+        EXPECT_LE(drawn, 15);
+    }
+}
+
 struct JumpCase {
     const char* name;
     int cells;

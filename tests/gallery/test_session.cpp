@@ -13,6 +13,7 @@
 #include <nanogui/textbox.h>
 #include <nanogui/window.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,12 +32,14 @@
 #include "gallery/lut_gallery.h"
 #include "gallery/toolkit/draw_loop.h"
 #include "gallery/toolkit/lut_image_view.h"
+#include "gallery/toolkit/screen.h"
 #include "gallery/toolkit/scroll_panel.h"
 #include "gallery/toolkit/text_box.h"
 #include "gallery/toolkit/widget.h"
 #include "platform/dialog_hooks.h"
 #include "plugin/lut_actions.h"
 #include "plugin/lut_manager.h"
+#include "tests/gallery/gui_session.h"
 #include "tests/online/library_service.h"
 
 namespace {
@@ -120,6 +123,30 @@ std::vector<Tile> tilesOf(LutGallery& gallery) {
         tiles.push_back({view, label ? label->caption() : ""});
     }
     return tiles;
+}
+
+struct TextureInfo {
+    int width = 0, height = 0;
+    GLint internalFormat = 0;
+};
+
+TextureInfo textureInfo(nanogui::LutImageView* tile) {
+    TextureInfo info;
+    glBindTexture(GL_TEXTURE_2D, tile->texture());
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &info.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &info.height);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &info.internalFormat);
+    return info;
+}
+
+// The tile's texture read back as RGBA bytes, rows as stored.
+std::vector<unsigned char> textureBytes(nanogui::LutImageView* tile) {
+    const TextureInfo info = textureInfo(tile);
+    std::vector<unsigned char> pixels(static_cast<size_t>(info.width) * info.height * 4);
+    glBindTexture(GL_TEXTURE_2D, tile->texture());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }
 
 // A frame of 64 x 36 RGBA bytes with gradients and a grey ramp: scaled to 512 x 288.
@@ -213,28 +240,34 @@ TEST_F(Session, LocalGridListsFoldersThenLutsAndPicksTheCurrentFile) {
     EXPECT_EQ(gallery_->getSelection(), "");  // a tile made picked sets no selection
 }
 
-// Every LUT tile's texture holds the scaled frame through that LUT, as the engine computes it.
-TEST_F(Session, ThumbnailsAreTheEngineLookupOfTheScaledFrame) {
+// Every LUT tile's texture holds the scaled frame through that LUT, as the engine computes it, in
+// 8-bit RGBA at the size the tile shows it (not the 512-wide scaled frame).
+TEST_F(Session, ThumbnailsAreTheEngineLookupOfTheScaledFrameAtTheShownSize) {
     Scratch luts;
     writeCube(luts.path + "/warm.cube", 9, warm);
     writeCube(luts.path + "/invert.cube", 17, invert);
     open(luts.path + "/warm.cube");
-    const int w = gallery_->getThumbWidth(), h = gallery_->getThumbHeight();
-    ASSERT_EQ(w, 512);
-    ASSERT_EQ(h, 288);
+    ASSERT_EQ(gallery_->getThumbWidth(), 512);
+    ASSERT_EQ(gallery_->getThumbHeight(), 288);
     const std::vector<Tile> tiles = tilesOf(*gallery_);
     ASSERT_EQ(tiles.size(), 2u);
     std::vector<std::vector<unsigned char>> pictures;
     for (const Tile& t : tiles) {
+        const TextureInfo texture = textureInfo(t.view);
+        EXPECT_EQ(texture.internalFormat, GL_RGBA8) << t.caption;
+        // A window 1000 wide shows a 512 x 288 frame in tiles of 318 x 179.
+        EXPECT_EQ(texture.width, 318) << t.caption;
+        EXPECT_EQ(texture.height, 179) << t.caption;
+        EXPECT_EQ(t.view->size(), nanogui::Vector2i(318, 179)) << t.caption;
+        const int w = texture.width, h = texture.height;
+        std::vector<unsigned char> frame(static_cast<size_t>(w) * h * 4);
+        resizeImage(gallery_->getThumbnailBytes().data(), frame.data(), 512, 288, w, h, 4);
         std::string blob;
         const Lut lut = Lut::loadFromFile(t.view->getPath(), blob, false, 0);
         std::vector<float> expected(static_cast<size_t>(w) * h * 4);
-        applyLutCPUTrilinear(gallery_->getThumbnailBytes().data(), expected.data(), lut.getData(), 0.0f, 1.0f, false,
-                             lut.getDimSize(), w * h, 4);
-        std::vector<unsigned char> shown(static_cast<size_t>(w) * h * 4);
-        glBindTexture(GL_TEXTURE_2D, t.view->texture());
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+        applyLutCPUTrilinear(frame.data(), expected.data(), lut.getData(), 0.0f, 1.0f, false, lut.getDimSize(),
+                             w * h, 4);
+        const std::vector<unsigned char> shown = textureBytes(t.view);
         int off = 0;
         for (size_t i = 0; i < shown.size(); ++i) {
             const float v = std::min(1.0f, std::max(0.0f, expected[i]));
@@ -494,6 +527,118 @@ TEST_F(Session, ChooseAndStepButtonsDoNothingWhileTheWindowRuns) {
 }
 
 
+// ---- drawing: what is shown, and only when something changed ---------------------------------
+
+double red(double, int c) { return c == 0 ? 1.0 : 0.0; }
+
+// A folder of count LUTs that colour every pixel red: tiles that cannot be mistaken for the window.
+std::string redFolder(const Scratch& luts, int count) {
+    for (int i = 0; i < count; ++i) writeCube(luts.path + "/red" + std::to_string(10 + i) + ".cube", 5, red);
+    return luts.path;
+}
+
+toolkit::VScrollPanel* scrollPanelOf(LutGallery& gallery) {
+    return dynamic_cast<toolkit::VScrollPanel*>(gallery.getWindow()->childAt(1));
+}
+
+// Turns of the window's run (wait for events, draw what changed) until the window is drawn no more.
+void runTurnsUntilStill(LutGallery& gallery) {
+    for (int still = 0, turns = 0; still < 3 && turns < 200; ++turns) {
+        guitest::pumpEvents(50);
+        const bool drew = static_cast<toolkit::Screen*>(gallery.getScreen())->needsDraw();
+        toolkit::drawChanged();
+        still = drew ? 0 : still + 1;
+    }
+}
+
+// Scrolled with the wheel (real X input), the grid's tiles slide under the toolbar: what the X
+// server shows of the toolbar stays as it was, and the tile row cut by the panel's top edge shows
+// only below it.
+TEST_F(Session, AScrolledGridLeavesTheToolbarUntouched) {
+    Scratch luts;
+    open(redFolder(luts, 30) + "/red10.cube");  // the first tile is picked: its white frame too
+    GLFWwindow* window = gallery_->getScreen()->glfwWindow();
+    toolkit::VScrollPanel* panel = scrollPanelOf(*gallery_);
+    ASSERT_NE(panel, nullptr);
+    runTurnsUntilStill(*gallery_);
+    const int panelTop = panel->absolutePosition().y();
+    ASSERT_GT(panelTop, 20);
+    const guitest::ShownPixels before = guitest::shownPixels(window);
+
+    ASSERT_EQ(guitest::xdotool(window, "mousemove --window %W 500 400 click --repeat 3 --delay 30 5"), 0);
+    runTurnsUntilStill(*gallery_);
+    ASSERT_GT(panel->scroll(), 0.0f) << "the wheel did not reach the grid";
+    const nanogui::LutImageView* first = tilesOf(*gallery_).at(0).view;
+    ASSERT_LT(first->absolutePosition().y(), panelTop) << "no tile reaches under the toolbar";
+    ASSERT_GT(first->absolutePosition().y() + first->height(), panelTop + 10);
+
+    const guitest::ShownPixels after = guitest::shownPixels(window);
+    int changed = 0;
+    for (int y = 0; y < panelTop; ++y)
+        for (int x = 0; x < after.width; ++x) changed += after.at(x, y) != before.at(x, y) ? 1 : 0;
+    EXPECT_EQ(changed, 0) << "toolbar pixels drawn over";
+    // The cut row shows below the edge, in the tile's own colour.
+    const int middle = first->absolutePosition().x() + first->width() / 2;
+    EXPECT_EQ(after.at(middle, panelTop + 8) & 0xFFFFFFu, 0xFF0000u);
+}
+
+// A window nobody touches is not drawn again while its run waits; closing it still ends the run
+// within a turn, with no event to wake the wait.
+TEST_F(Session, AnUntouchedWindowIsNotDrawnWhileItRuns) {
+    struct Probe : toolkit::Widget {
+        using toolkit::Widget::Widget;
+        void draw(NVGcontext*) override { ++draws; }
+        std::atomic<int> draws{0};
+    };
+    Scratch luts;
+    open(redFolder(luts, 6) + "/red10.cube");
+    auto* probe = new Probe(gallery_->getWindow());
+    runTurnsUntilStill(*gallery_);
+    probe->draws = 0;
+
+    GLFWwindow* window = gallery_->getScreen()->glfwWindow();
+    std::atomic<bool> ended{false};
+    bool woken = false;
+    std::thread user([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+        for (int i = 0; i < 300 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!ended) {
+            woken = true;
+            glfwPostEmptyEvent();
+        }
+    });
+    gallery_->runModal();
+    ended = true;
+    user.join();
+    EXPECT_LE(probe->draws, 1);
+    EXPECT_FALSE(woken) << "the run waited for an event to notice the close";
+}
+
+// A wider window makes the tiles it shows sharper (their pictures made again at the new size, at
+// most the scaled frame's); tiles out of view keep theirs until they are shown.
+TEST_F(Session, AWiderWindowRemakesTheTilesItShows) {
+    Scratch luts;
+    open(redFolder(luts, 30) + "/red10.cube");
+    GLFWwindow* window = gallery_->getScreen()->glfwWindow();
+    runTurnsUntilStill(*gallery_);
+    const std::vector<Tile> tiles = tilesOf(*gallery_);
+    ASSERT_EQ(textureInfo(tiles[0].view).width, 318);
+
+    glfwSetWindowSize(window, 1600, 700);
+    runTurnsUntilStill(*gallery_);
+    int width = 0, height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    ASSERT_EQ(width, 1600);
+    EXPECT_EQ(tiles[0].view->size(), nanogui::Vector2i(518, 291));
+    const TextureInfo sharp = textureInfo(tiles[0].view);
+    EXPECT_EQ(sharp.width, 512);
+    EXPECT_EQ(sharp.height, 288);
+    const std::vector<unsigned char> pixels = textureBytes(tiles[0].view);
+    EXPECT_EQ(std::vector<unsigned char>(pixels.begin(), pixels.begin() + 4), (std::vector<unsigned char>{255, 0, 0, 255}));
+    EXPECT_EQ(textureInfo(tiles[29].view).width, 318);  // the last row is out of view
+}
+
 // ---- the online library (the loopback service) ----------------------------------------------
 
 class OnlineSession : public Session {
@@ -506,14 +651,6 @@ protected:
     static onlinetest::LibraryService* service_;
 };
 onlinetest::LibraryService* OnlineSession::service_ = nullptr;
-
-std::vector<unsigned char> textureBytes(nanogui::LutImageView* tile, int w, int h) {
-    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
-    glBindTexture(GL_TEXTURE_2D, tile->texture());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
 
 TEST_F(OnlineSession, RootGridKeysModesCaptionsAndPictures) {
     open("");
@@ -530,13 +667,19 @@ TEST_F(OnlineSession, RootGridKeysModesCaptionsAndPictures) {
                                          {"Root Two:2", 1, "Root Two"},
                                          {"Root Three:3", 1, "Root Three"}};
     ASSERT_EQ(tiles.size(), expected.size());
-    const int w = gallery_->getThumbWidth(), h = gallery_->getThumbHeight();
+    // Every picture at the size the tiles show: the folder tile brought down to it.
+    const int w = 318, h = 179;
+    std::vector<unsigned char> folderPicture(static_cast<size_t>(w) * h * 4);
+    resizePicture(gallery_->getFolderTile().data(), folderPicture.data(), gallery_->getThumbWidth(),
+                  gallery_->getThumbHeight(), w, h);
     for (size_t i = 0; i < tiles.size(); ++i) {
         EXPECT_EQ(tiles[i].view->getPath(), expected[i].key);
         EXPECT_EQ(tiles[i].view->getMode(), expected[i].mode);
         EXPECT_EQ(tiles[i].caption, expected[i].caption);
         EXPECT_FALSE(tiles[i].view->isPicked());
-        const std::vector<unsigned char> pixels = textureBytes(tiles[i].view, w, h);
+        ASSERT_EQ(textureInfo(tiles[i].view).width, w);
+        ASSERT_EQ(textureInfo(tiles[i].view).height, h);
+        const std::vector<unsigned char> pixels = textureBytes(tiles[i].view);
         const unsigned char* middle = &pixels[(static_cast<size_t>(h / 2) * w + w / 2) * 4];
         if (expected[i].mode == 1) {
             // A one-colour LUT colours every pixel of the frame alike.
@@ -552,7 +695,7 @@ TEST_F(OnlineSession, RootGridKeysModesCaptionsAndPictures) {
             EXPECT_EQ(pixels[3], 0);
         } else {
             // No icon: the plain folder picture.
-            EXPECT_EQ(pixels, gallery_->getFolderTile());
+            EXPECT_EQ(pixels, folderPicture);
         }
     }
 }

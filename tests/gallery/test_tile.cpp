@@ -246,12 +246,11 @@ TEST_F(TileTest, ANewGridStartsUnpickedUnlessATileIsMadePicked) {
 TEST_F(TileTest, InputThatWaitedIsDroppedAndAReleaseWithoutItsPressDoesNothing) {
     auto owned = watchedGrid(3);
     TileGrid& grid = *owned;
-    const std::string window = std::to_string(guitest::x11WindowOf(grid.screen->glfwWindow()));
     const auto xdotool = [&](int tile, const std::string& action) {
         const nanogui::Vector2i p = grid.centreOf(tile);
-        const std::string command = "xdotool mousemove --window " + window + " " + std::to_string(p.x()) + " " +
-                                    std::to_string(p.y()) + " " + action;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string arguments =
+            "mousemove --window %W " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " " + action;
+        ASSERT_EQ(guitest::xdotool(grid.screen->glfwWindow(), arguments), 0) << arguments;
     };
     const auto handleEvents = [] {
         for (int turn = 0; turn < 10; ++turn) {
@@ -277,7 +276,7 @@ TEST_F(TileTest, InputThatWaitedIsDroppedAndAReleaseWithoutItsPressDoesNothing) 
 
 // A frame of 1000 x 700 gives 512 x 288 images the scale (1000 / 3 - 15) / 512: 318 x 179.
 TEST_F(TileTest, TheTileIsSizedFromTheSystemWindowAndTheGridFollows) {
-    EXPECT_NEAR(toolkit::tileScale(1000, 512), 0.6217f, 1e-4f);
+    EXPECT_NEAR(toolkit::tileScale(1000, nanogui::Vector2i(512, 288)), 0.6217f, 1e-4f);
     TileGrid grid(1000, 700);
     grid.addTiles(4);
     grid.settle();
@@ -293,6 +292,74 @@ TEST_F(TileTest, TheTileIsSizedFromTheSystemWindowAndTheGridFollows) {
         EXPECT_EQ(tile->size(), nanogui::Vector2i(418, 235));
     EXPECT_EQ(grid.tiles[1]->absolutePosition().x(), 418);
     EXPECT_EQ(grid.tiles[3]->absolutePosition().y(), 235);
+}
+
+struct TileSizeCase {
+    const char* name;
+    int window, imageWidth, imageHeight, tileWidth, tileHeight;
+};
+
+class TileSizes : public ::testing::TestWithParam<TileSizeCase> {};
+
+// A tile is a third of the window wide and never taller than wide: an image taller than wide sits
+// in the middle of a square tile.
+TEST_P(TileSizes, FitTheImageInATileNoTallerThanWide) {
+    const TileSizeCase& c = GetParam();
+    EXPECT_EQ(toolkit::tileSize(c.window, nanogui::Vector2i(c.imageWidth, c.imageHeight)),
+              nanogui::Vector2i(c.tileWidth, c.tileHeight));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, TileSizes,
+    ::testing::Values(TileSizeCase{"Hd", 1000, 512, 288, 318, 179}, TileSizeCase{"HdWider", 1300, 512, 288, 418, 235},
+                      TileSizeCase{"ShownSizeTexture", 1000, 318, 179, 318, 179},
+                      TileSizeCase{"Square", 1000, 512, 512, 318, 318},
+                      TileSizeCase{"Portrait", 1000, 288, 512, 318, 318},
+                      TileSizeCase{"Sliver", 1000, 25, 512, 318, 318}, TileSizeCase{"Column", 1000, 5, 512, 318, 318},
+                      TileSizeCase{"Line", 1000, 512, 1, 318, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Read back: a picture taller than wide is drawn narrow in the middle of its square tile, the
+// background showing on both sides, and the next row starts a tile's width lower.
+TEST_F(TileTest, ATallPictureIsDrawnNarrowInASquareTile) {
+    TileGrid grid(1000, 700);
+    grid.addTile({}, guitest::makeSolidTexture(25, 512, 255, 0, 0));
+    grid.addTiles(3);
+    grid.settle();
+    EXPECT_EQ(grid.tiles[0]->size(), nanogui::Vector2i(318, 318));
+    EXPECT_EQ(grid.tiles[3]->absolutePosition().y(), grid.tiles[0]->absolutePosition().y() + 318);
+    const nanogui::Vector2i at = grid.tiles[0]->absolutePosition();
+    EXPECT_EQ(grid.screen->pixel(at.x() + 159, at.y() + 159), 0xff0000ffu);
+    EXPECT_EQ(grid.screen->pixel(at.x() + 159, at.y() + 300), 0xff0000ffu);
+    EXPECT_NE(grid.screen->channel(at.x() + 60, at.y() + 159, 0), 255);
+    EXPECT_NE(grid.screen->channel(at.x() + 260, at.y() + 159, 0), 255);
+    // The thin black frame just outside the narrow picture shows on both sides.
+    const int left = at.x() + int(grid.tiles[0]->offset().x()) - 1;
+    const int right = at.x() + int(grid.tiles[0]->offset().x()) + grid.tiles[0]->scaledImageSize().x();
+    EXPECT_EQ(grid.screen->pixel(left, at.y() + 159), 0x000000ffu);
+    EXPECT_EQ(grid.screen->pixel(right, at.y() + 159), 0x000000ffu);
+}
+
+// Every GL program alive in the current context.
+int livePrograms() {
+    int count = 0;
+    for (GLuint name = 1; name < 4096; ++name)
+        count += glIsProgram(name) ? 1 : 0;
+    return count;
+}
+
+// All tiles of a screen draw with one program, which outlives each grid of tiles.
+TEST_F(TileTest, OneProgramServesEveryTileOfAScreen) {
+    TileGrid grid(1000, 700);
+    grid.screen->drawAll();
+    const int before = livePrograms();
+    grid.addTiles(30);
+    grid.settle();
+    EXPECT_EQ(livePrograms(), before + 1);
+    grid.newGrid();
+    grid.addTiles(12);
+    grid.settle();
+    EXPECT_EQ(livePrograms(), before + 1);
 }
 
 TEST_F(TileTest, TileOutsideAWindowOnAScreenDrawsNothing) {
