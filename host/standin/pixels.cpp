@@ -39,7 +39,9 @@ public:
     RowCounter(A_long top, A_long bottom, A_long width, int threads) : next_(top), bottom_(bottom) {
         constexpr int64_t kChunkPixels = 8192;
         const int64_t rows = std::max<int64_t>(bottom - top, 0);
-        chunk_ = std::max<int64_t>(1, std::min(kChunkPixels / std::max<A_long>(width, 1), rows / (threads * 8)));
+        const int64_t byPixels = kChunkPixels / std::max<A_long>(width, 1);
+        const int64_t byThreads = rows / (static_cast<int64_t>(std::max(threads, 1)) * 8);
+        chunk_ = std::max<int64_t>(1, std::min(byPixels, byThreads));
         chunks_ = (rows + chunk_ - 1) / chunk_;
     }
     Range take() {
@@ -47,7 +49,9 @@ public:
         return {static_cast<A_long>(first), static_cast<A_long>(std::min<int64_t>(first + chunk_, bottom_))};
     }
     // The threads worth waking: never more than there are chunks.
-    int threadsFor(int threads) const { return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(threads, chunks_))); }
+    int threadsFor(int threads) const {
+        return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(threads, chunks_)));
+    }
 
 private:
     std::atomic<int64_t> next_;
@@ -94,8 +98,10 @@ PF_Err iterate8Pixels(PF_InData* in_data, PF_EffectWorld* src, const PF_Rect* ar
         for (; !range.empty(); range = rows.take()) {
             for (A_long y = range.first; y < range.last; ++y) {
                 if (firstError.load(std::memory_order_relaxed) != PF_Err_NONE) return;
-                for (A_long x = r.left; x < r.right; ++x) {
-                    const PF_Err err = pix_fn(refcon, x, y, pixelAt(src, x, y), pixelAt(dst, x, y));
+                PF_Pixel* in = pixelAt(src, r.left, y);
+                PF_Pixel* out = pixelAt(dst, r.left, y);
+                for (A_long x = r.left; x < r.right; ++x, ++in, ++out) {
+                    const PF_Err err = pix_fn(refcon, x, y, in, out);
                     if (err != PF_Err_NONE) {
                         PF_Err none = PF_Err_NONE;
                         firstError.compare_exchange_strong(none, err);
