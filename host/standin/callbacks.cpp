@@ -58,14 +58,7 @@ PF_Err checkoutParam(PF_ProgPtr effect_ref, A_long index, A_long what_time, A_lo
     // A layer: a host-owned copy of the frame, valid until it is checked in.
     Checkout checkout;
     if (s->currentInput && s->currentInput->data) {
-        World frame(s->currentInput->width, s->currentInput->height, World::depthOf(*s->currentInput));
-        const size_t rowBytes = static_cast<size_t>(frame.width()) * World::bytesPerPixel(frame.depth());
-        for (int y = 0; y < frame.height(); ++y)
-            std::memcpy(frame.row(y),
-                        static_cast<const unsigned char*>(s->currentInput->data) +
-                            static_cast<ptrdiff_t>(y) * s->currentInput->rowbytes,
-                        rowBytes);
-        checkout.frame = std::make_unique<World>(std::move(frame));
+        checkout.frame = std::make_unique<World>(checkedOutCopy(s, *s->currentInput));
     }
     const void* token = reinterpret_cast<const void*>(static_cast<intptr_t>(s->nextToken++));
     std::memset(param, 0, sizeof *param);

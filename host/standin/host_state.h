@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/standin/standin.h"
+#include "host/standin/worker_pool.h"
 
 namespace standin {
 
@@ -66,8 +67,9 @@ struct Host::State {
 
     int iterateThreads = 0;
     std::atomic<int> lastIterateThreadCount{0};
-    std::function<void()> midFrameAction;
-    std::vector<PixelRequest> pixelRequests;  // of the current (or last) render  // run once by the iterator after the frame's first row
+    std::function<void()> midFrameAction;  // run once by the iterator after the frame's first row
+    std::vector<PixelRequest> pixelRequests;  // of the current (or last) render
+    WorkerPool pool;  // the iterator's and the check-out's threads besides the calling one
 
     std::map<std::string, int> acquires;
     std::map<std::string, int> releases;
@@ -106,6 +108,8 @@ void* fakeMainWindow();
 PF_Err iterate8(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
                 const PF_Rect* area, void* refcon, PF_IteratePixel8Func pix_fn, PF_EffectWorld* dst);
 PF_Err copyWorld(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r);
+// The host's own copy of a layer's frame for a check-out, its rows copied on the host's threads.
+World checkedOutCopy(Host::State* state, const PF_LayerDef& layer);
 // The Drawbot suites and the custom UI suite (drawbot.cpp).
 const DRAWBOT_DrawbotSuite1* drawbotSuite();
 const DRAWBOT_SupplierSuite1* supplierSuite();

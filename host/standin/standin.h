@@ -236,7 +236,10 @@ public:
     // --- configuration
     HostApp app() const { return app_; }
     A_long applId() const;
-    void setIterateThreads(int n);  // 0: all cores (the default); 1: the calling thread only
+    // Threads of the 8-bit iterator and the layer check-out's copy. 0: one per core (the
+    // default); 1: the calling thread only. The calling thread always works too; the others are
+    // started when first needed and kept until the host goes.
+    void setIterateThreads(int n);
     int iterateThreads() const;
     // Runs `action` inside the next 8-bit iteration, after its first row, on the thread that
     // iterates that row: a user command arriving while a frame renders. Used once, then dropped.

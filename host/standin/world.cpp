@@ -21,10 +21,21 @@ Depth World::depthOf(const PF_LayerDef& def) {
 }
 
 World::World(int width, int height, Depth depth, RowOrder order, int extraRowBytes)
+    : World(width, height, depth, order, extraRowBytes, true) {}
+
+World World::unfilled(int width, int height, Depth depth) {
+    return World(width, height, depth, RowOrder::TopDown, 0, false);
+}
+
+World::World(int width, int height, Depth depth, RowOrder order, int extraRowBytes, bool fill)
     : depth_(depth), order_(order) {
     if (width < 0 || height < 0 || extraRowBytes < 0) throw std::invalid_argument("negative world size");
     const int stride = width * bytesPerPixel(depth) + extraRowBytes;
-    storage_.assign(static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
+    const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
+    if (fill)
+        storage_.assign(bytes, 0);
+    else
+        storage_.resize(bytes);
     def_.world_flags = depth == Depth::Sixteen ? PF_WorldFlag_DEEP : depth == Depth::Float ? PF_WorldFlag_FLOAT : 0;
     def_.width = width;
     def_.height = height;

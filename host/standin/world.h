@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "host/api/ae_effect.h"
@@ -22,6 +25,9 @@ public:
     // extraRowBytes pads every row beyond its pixels (the pad bytes are filled with 0xEE so a
     // stray write shows up in comparisons of whole rows).
     World(int width, int height, Depth depth, RowOrder order = RowOrder::TopDown, int extraRowBytes = 0);
+    // A top-down world whose pixels are left as the allocator gives them, for a frame that is
+    // about to be written whole (so every byte is written once).
+    static World unfilled(int width, int height, Depth depth);
     World(World&& other) noexcept;
     World& operator=(World&& other) noexcept;
     World(const World&) = delete;
@@ -61,6 +67,27 @@ public:
     static Depth depthOf(const PF_LayerDef& def);
 
 private:
+    // Leaves the bytes a resize adds uninitialised; assign still writes what it is given.
+    template <typename T>
+    struct NoFillAllocator : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = NoFillAllocator<U>;
+        };
+        NoFillAllocator() = default;
+        template <typename U>
+        NoFillAllocator(const NoFillAllocator<U>&) noexcept {}
+        template <typename U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
+    World(int width, int height, Depth depth, RowOrder order, int extraRowBytes, bool fill);
     void point();  // sets def_.data from the storage
     // One pixel of type P at (x, y), checked against the world's depth and size.
     template <typename P>
@@ -68,7 +95,7 @@ private:
     template <typename P>
     void put(int x, int y, Depth want, const P& p);
 
-    std::vector<unsigned char> storage_;
+    std::vector<unsigned char, NoFillAllocator<unsigned char>> storage_;
     PF_EffectWorld def_{};
     Depth depth_;
     RowOrder order_;

@@ -6,7 +6,9 @@
 #include <mutex>
 #include <string>
 #include <set>
-#include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "host/api/ae_suites.h"
 #include "platform/dialog_hooks.h"
@@ -17,7 +19,13 @@ DummyStats gStats;
 KolvaneDialogHooks gHooks;
 bool gHaveHooks = false;
 std::mutex gPixelMutex;
-std::set<std::thread::id> gPixelThreads;
+std::set<long> gPixelThreads;  // system-wide ids, which a new thread does not take over from a finished one
+
+void notePixelCall() {
+    std::lock_guard<std::mutex> guard(gPixelMutex);
+    ++gStats.pixelCalls;
+    gPixelThreads.insert(static_cast<long>(syscall(SYS_gettid)));
+}
 
 using dummy::Sequence;
 using dummy::Value;
@@ -67,9 +75,9 @@ PF_Err paramsSetup(PF_InData* in, PF_OutData* out) {
     def.u.sd.value = def.u.sd.dephault = 200;
     if ((err = add("Blend", PF_Param_SLIDER))) return err;
     std::memset(&def, 0, sizeof def);
-    def.u.pd.num_choices = 4;
+    def.u.pd.num_choices = 5;
     def.u.pd.value = def.u.pd.dephault = dummy::kCopy;
-    def.u.pd.namesptr = "Copy|Invert|Checkout|Stale checkin";
+    def.u.pd.namesptr = "Copy|Invert|Checkout|Stale checkin|Visit";
     if ((err = add("Change render:", PF_Param_POPUP))) return err;
     std::memset(&def, 0, sizeof def);
     def.ui_flags = PF_PUI_NO_ECW_UI;
@@ -127,17 +135,41 @@ PF_Err sequenceFlatten(PF_InData* in, PF_OutData* out) {
 PF_Err pixelInvert(void*, A_long, A_long, PF_Pixel* in, PF_Pixel* out) {
     *out = PF_Pixel{in->alpha, static_cast<A_u_char>(255 - in->red), static_cast<A_u_char>(255 - in->green),
                     static_cast<A_u_char>(255 - in->blue)};
-    std::lock_guard<std::mutex> guard(gPixelMutex);
-    ++gStats.pixelCalls;
-    gPixelThreads.insert(std::this_thread::get_id());
+    notePixelCall();
     return PF_Err_NONE;
+}
+
+struct VisitRefcon {
+    A_long failingRow;
+};
+
+PF_Err pixelVisit(void* refcon, A_long x, A_long y, PF_Pixel* in, PF_Pixel* out) {
+    if (x == 0 && y == static_cast<const VisitRefcon*>(refcon)->failingRow) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    *out = PF_Pixel{static_cast<A_u_char>(out->alpha + 1), in->red, in->green, in->blue};
+    notePixelCall();
+    return PF_Err_NONE;
+}
+
+// Iterates the whole frame with one of the pixel functions; notes the threads that ran it.
+PF_Err iterateFrame(PF_InData* in, PF_LayerDef* input, PF_LayerDef* output, void* refcon, PF_IteratePixel8Func fn) {
+    {
+        std::lock_guard<std::mutex> guard(gPixelMutex);
+        gPixelThreads.clear();
+    }
+    AEGP_SuiteHandler suites(in->pica_basicP);
+    const PF_Err err = suites.Iterate8Suite1()->iterate(in, 0, output->height, input, nullptr, refcon, fn, output);
+    std::lock_guard<std::mutex> guard(gPixelMutex);
+    gStats.pixelThreads = static_cast<int>(gPixelThreads.size());
+    int i = 0;
+    for (long id : gPixelThreads)
+        if (i < 64) gStats.pixelThreadIds[i++] = id;
+    return err;
 }
 
 PF_Err render(PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_LayerDef* output) {
     gStats.inDataWidth = in->width;
     PF_LayerDef* input = &params[0]->u.ld;
     {
-        AEGP_SuiteHandler suites(in->pica_basicP);
         const void* p = nullptr;
         if (in->pica_basicP->AcquireSuite(kPFWorldSuite, kPFWorldSuiteVersion2, &p) == 0) {
             static_cast<const PF_WorldSuite2*>(p)->PF_GetPixelFormat(input, &gStats.worldFormat);
@@ -149,15 +181,10 @@ PF_Err render(PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_LayerDef
         }
         switch (params[dummy::kMode]->u.pd.value) {
         case dummy::kCopy: return in->utils->copy(in->effect_ref, input, output, nullptr, nullptr);
-        case dummy::kInvert: {
-            {
-                std::lock_guard<std::mutex> guard(gPixelMutex);
-                gPixelThreads.clear();
-            }
-            const PF_Err err = suites.Iterate8Suite1()->iterate(in, 0, output->height, input, nullptr, nullptr,
-                                                                &pixelInvert, output);
-            gStats.pixelThreads = static_cast<int>(gPixelThreads.size());
-            return err;
+        case dummy::kInvert: return iterateFrame(in, input, output, nullptr, &pixelInvert);
+        case dummy::kVisit: {
+            VisitRefcon refcon{params[dummy::kAmount]->u.sd.value};
+            return iterateFrame(in, input, output, &refcon, &pixelVisit);
         }
         case dummy::kCheckout: {
             PF_ParamDef layer{};

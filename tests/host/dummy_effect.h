@@ -15,12 +15,15 @@ enum Param : int {
     kBump = 4,    // button "Bump": value + 1, Amount - 1 (both flagged changed), sequence counter + 1
     kSilent = 5,  // button "Silent": Amount - 1 without the change flag
     kAmount = 6,  // slider "Blend" 0..255, default 200
-    kMode = 7,    // popup "Change render:": "Copy|Invert|Checkout|Stale checkin", default 1
+    kMode = 7,    // popup "Change render:": "Copy|Invert|Checkout|Stale checkin|Visit", default 1
     kLayer = 8,   // hidden layer, default the effect's own
     kCount = 9,
 };
 
-enum Mode : int { kCopy = 1, kInvert = 2, kCheckout = 3, kStaleCheckin = 4 };
+// Visit iterates with a pixel function that adds one to the output's alpha (so a pixel done twice
+// or skipped shows in the frame) and keeps the input's colour; through its refcon it fails with
+// PF_Err_INTERNAL_STRUCT_DAMAGED at the first pixel of the row the "Blend" slider names.
+enum Mode : int { kCopy = 1, kInvert = 2, kCheckout = 3, kStaleCheckin = 4, kVisit = 5 };
 
 // The instance record in the sequence handle, and its flat form ("FLAT", counter, chosen path).
 struct Sequence {
@@ -42,6 +45,7 @@ struct DummyStats {
     int lastArbId;
     int pixelCalls;
     int pixelThreads;  // distinct threads that ran the pixel function in the last render
+    long pixelThreadIds[64];  // the first 64 of them, by their system-wide thread id
     PF_PixelFormat worldFormat;
     PrPixelFormat premiereFormat;
     PF_Err checkinError;

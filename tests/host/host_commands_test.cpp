@@ -44,7 +44,7 @@ TEST_F(DummyHostTest, ParamsAreKeptAsDeclaredWithHostCopiesOfTheirStrings) {
     EXPECT_EQ(host->param(dummy::kValue).def.ui_flags, PF_PUI_CONTROL);
     EXPECT_EQ(host->param(dummy::kChoose).label, "Choose LUT File");
     EXPECT_STREQ(host->param(dummy::kBox).def.u.button_d.namesptr, "Box");
-    EXPECT_EQ(host->param(dummy::kMode).label, "Copy|Invert|Checkout|Stale checkin");
+    EXPECT_EQ(host->param(dummy::kMode).label, "Copy|Invert|Checkout|Stale checkin|Visit");
     EXPECT_EQ(host->param(dummy::kLayer).def.u.ld.dephault, PF_LayerDefault_MYSELF);
     EXPECT_EQ(host->param(dummy::kLayer).def.ui_flags, PF_PUI_NO_ECW_UI);
     EXPECT_EQ(host->buttonIndex("Bump"), dummy::kBump);

@@ -1,7 +1,12 @@
-// RENDER through the stand-in host: the copy callback, the 8-bit iterator over threads, layer
-// check-out and check-in, and the pixel-format answers.
+// RENDER through the stand-in host: the copy callback, the 8-bit iterator over the host's threads,
+// layer check-out and check-in, and the pixel-format answers.
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "tests/host/host_fixture.h"
 
@@ -51,38 +56,166 @@ TEST_F(DummyHostTest, CopyBetweenWorldsOfDifferentSizesTakesTheOverlap) {
     EXPECT_EQ(host->render(big, deep), PF_Err_BAD_CALLBACK_PARAM) << "no copy between depths";
 }
 
-TEST_F(DummyHostTest, IteratorCallsThePixelFunctionOnceAPixelFromTheConfiguredThreads) {
+// The iterator's thread settings tried throughout: the calling thread alone, two, one per core.
+const int kThreadSettings[] = {1, 2, 0};
+
+int threadLimit(int setting) {
+    return setting > 0 ? setting : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+long systemThreadId() { return static_cast<long>(syscall(SYS_gettid)); }
+
+std::set<long> pixelThreadIds(const DummyStats& stats) {
+    return std::set<long>(stats.pixelThreadIds, stats.pixelThreadIds + std::min(stats.pixelThreads, 64));
+}
+
+// What a Visit render left: rows whose every pixel was done once (alpha 1, the input's colour),
+// rows never touched, and pixels that are neither (done twice, or wrongly).
+struct Visits {
+    int doneRows = 0;
+    int untouchedRows = 0;
+    int wrongPixels = 0;
+};
+
+Visits visitsOf(const World& input, const World& output) {
+    Visits v;
+    for (int y = 0; y < output.height(); ++y) {
+        int done = 0, untouched = 0;
+        for (int x = 0; x < output.width(); ++x) {
+            const PF_Pixel in = input.pixel8(x, y), out = output.pixel8(x, y);
+            const bool sameColour = out.red == in.red && out.green == in.green && out.blue == in.blue;
+            if (out.alpha == 1 && sameColour)
+                ++done;
+            else if (out.alpha == 0 && out.red == 0 && out.green == 0 && out.blue == 0)
+                ++untouched;
+            else
+                ++v.wrongPixels;
+        }
+        v.doneRows += done == output.width();
+        v.untouchedRows += untouched == output.width();
+    }
+    return v;
+}
+
+TEST_F(DummyHostTest, IteratorRunsEveryPixelOnceOnNoMoreThreadsThanConfigured) {
+    struct Size {
+        int width, height;
+    };
+    // Below 200 rows: Visit fails at the row of the Blend slider's default.
+    const Size sizes[] = {{64, 48}, {5, 199}, {1500, 7}, {8, 1}};
+    auto host = appliedHost();
+    host->setValue(dummy::kMode, dummy::kVisit);
+    for (int setting : kThreadSettings)
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(::testing::Message() << setting << " threads, " << size.width << "x" << size.height);
+            host->setIterateThreads(setting);
+            stats->pixelCalls = 0;
+            World input = gradient(size.width, size.height, RowOrder::BottomUp);
+            World output(size.width, size.height, Depth::Eight, RowOrder::TopDown, 8);
+            ASSERT_EQ(host->render(input, output), PF_Err_NONE);
+            const Visits visits = visitsOf(input, output);
+            EXPECT_EQ(visits.doneRows, size.height);
+            EXPECT_EQ(visits.wrongPixels, 0);
+            EXPECT_EQ(stats->pixelCalls, size.width * size.height);
+            EXPECT_GE(stats->pixelThreads, 1);
+            EXPECT_LE(stats->pixelThreads, std::min(threadLimit(setting), size.height));
+            EXPECT_EQ(host->lastIterateThreadCount(), stats->pixelThreads);
+            EXPECT_EQ(pixelThreadIds(*stats).count(systemThreadId()), 1u) << "the calling thread works too";
+        }
+}
+
+TEST_F(DummyHostTest, IteratorKeepsItsThreadsFromFrameToFrame) {
     auto host = appliedHost();
     host->setValue(dummy::kMode, dummy::kInvert);
-    for (int threads : {1, 4}) {
-        host->setIterateThreads(threads);
-        stats->pixelCalls = 0;
-        World input = gradient(64, 48, RowOrder::BottomUp);
-        World output(64, 48, Depth::Eight);
+    host->setIterateThreads(3);
+    std::set<long> everyThread;
+    for (int frame = 0; frame < 6; ++frame) {
+        World input = gradient(32, 96), output(32, 96, Depth::Eight);
         ASSERT_EQ(host->render(input, output), PF_Err_NONE);
-        EXPECT_EQ(stats->pixelCalls, 64 * 48);
-        EXPECT_EQ(stats->pixelThreads, threads);
-        EXPECT_EQ(host->lastIterateThreadCount(), threads);
-        for (int y : {0, 47})
-            for (int x : {0, 63}) {
-                const PF_Pixel in = input.pixel8(x, y), out = output.pixel8(x, y);
-                EXPECT_EQ(out.alpha, in.alpha);
-                EXPECT_EQ(out.red, 255 - in.red);
-                EXPECT_EQ(out.blue, 255 - in.blue);
-            }
+        const std::set<long> ids = pixelThreadIds(*stats);
+        everyThread.insert(ids.begin(), ids.end());
+    }
+    EXPECT_LE(everyThread.size(), 3u) << "threads were started anew for a frame";
+}
+
+TEST_F(DummyHostTest, IteratorGivesTheSingleThreadPixelsOnAnyNumberOfThreads) {
+    auto host = appliedHost();
+    host->setValue(dummy::kMode, dummy::kInvert);
+    World input = gradient(96, 70, RowOrder::BottomUp);
+    host->setIterateThreads(1);
+    World single(96, 70, Depth::Eight);
+    ASSERT_EQ(host->render(input, single), PF_Err_NONE);
+    for (int y : {0, 69})
+        for (int x : {0, 95}) {
+            const PF_Pixel in = input.pixel8(x, y), out = single.pixel8(x, y);
+            EXPECT_EQ(out.alpha, in.alpha);
+            EXPECT_EQ(out.red, 255 - in.red);
+            EXPECT_EQ(out.blue, 255 - in.blue);
+        }
+    for (int setting : kThreadSettings) {
+        host->setIterateThreads(setting);
+        World output(96, 70, Depth::Eight, RowOrder::BottomUp);
+        ASSERT_EQ(host->render(input, output), PF_Err_NONE);
+        EXPECT_TRUE(output.samePixels(single)) << setting << " threads";
     }
 }
 
-TEST_F(DummyHostTest, IteratorDefaultsToAllCoresButNeverMoreThreadsThanRows) {
+TEST_F(DummyHostTest, AnErrorFromThePixelFunctionEndsTheIteration) {
+    constexpr int kFailingRow = 20;
     auto host = appliedHost();
-    host->setValue(dummy::kMode, dummy::kInvert);
-    EXPECT_EQ(host->iterateThreads(), 0);
-    World tall = gradient(8, 64), tallOut(8, 64, Depth::Eight);
-    ASSERT_EQ(host->render(tall, tallOut), PF_Err_NONE);
-    EXPECT_EQ(host->lastIterateThreadCount(), std::min(64, static_cast<int>(std::thread::hardware_concurrency())));
-    World flat = gradient(8, 1), flatOut(8, 1, Depth::Eight);
-    ASSERT_EQ(host->render(flat, flatOut), PF_Err_NONE);
-    EXPECT_EQ(host->lastIterateThreadCount(), 1);
+    host->setValue(dummy::kMode, dummy::kVisit);
+    host->setValue(dummy::kAmount, kFailingRow);
+    for (int setting : kThreadSettings) {
+        SCOPED_TRACE(::testing::Message() << setting << " threads");
+        host->setIterateThreads(setting);
+        World input = gradient(32, 64), output(32, 64, Depth::Eight);
+        EXPECT_EQ(host->render(input, output), PF_Err_INTERNAL_STRUCT_DAMAGED);
+        const Visits visits = visitsOf(input, output);
+        EXPECT_EQ(visits.wrongPixels, 0);
+        EXPECT_LT(visits.doneRows, 64);
+        EXPECT_EQ(output.pixel8(1, kFailingRow).alpha, 0) << "the failing row went on";
+        if (setting == 1) {
+            EXPECT_EQ(visits.doneRows, kFailingRow);
+            EXPECT_EQ(visits.untouchedRows, 64 - kFailingRow);
+        }
+        const auto requests = host->lastPixelRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].result, PF_Err_INTERNAL_STRUCT_DAMAGED);
+    }
+}
+
+TEST_F(DummyHostTest, MidFrameActionRunsOnceOnTheCallingThreadAfterTheFramesFirstRow) {
+    auto host = appliedHost();
+    host->setValue(dummy::kMode, dummy::kVisit);
+    for (int setting : kThreadSettings) {
+        SCOPED_TRACE(::testing::Message() << setting << " threads");
+        host->setIterateThreads(setting);
+        World input = gradient(16, 40), output(16, 40, Depth::Eight);
+        int runs = 0;
+        long ranOn = 0;
+        bool firstRowDone = false;
+        int secondRowAlpha = -1;
+        host->setMidFrameAction([&] {
+            ++runs;
+            ranOn = systemThreadId();
+            firstRowDone = true;
+            for (int x = 0; x < 16; ++x) firstRowDone = firstRowDone && output.pixel8(x, 0).alpha == 1;
+            // Other rows may be in progress on other threads: only the lone thread's are read.
+            if (setting == 1) secondRowAlpha = output.pixel8(0, 1).alpha;
+        });
+        ASSERT_EQ(host->render(input, output), PF_Err_NONE);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(ranOn, systemThreadId());
+        EXPECT_TRUE(firstRowDone);
+        if (setting == 1) {
+            EXPECT_EQ(secondRowAlpha, 0) << "the action came late";
+        }
+        EXPECT_EQ(visitsOf(input, output).doneRows, 40);
+
+        World again(16, 40, Depth::Eight);
+        ASSERT_EQ(host->render(input, again), PF_Err_NONE);
+        EXPECT_EQ(runs, 1) << "the action is used once";
+    }
 }
 
 TEST_F(DummyHostTest, IteratorRefusesDeepWorlds) {
@@ -96,16 +229,21 @@ TEST_F(DummyHostTest, IteratorRefusesDeepWorlds) {
 TEST_F(DummyHostTest, CheckedOutLayerIsAHostCopyOfTheInputUntilCheckin) {
     auto host = appliedHost();
     host->setValue(dummy::kMode, dummy::kCheckout);
-    World input = gradient(16, 9, RowOrder::BottomUp);
-    World output(16, 9, Depth::Eight);
-    ASSERT_EQ(host->render(input, output), PF_Err_NONE);
-    EXPECT_EQ(stats->checkoutError, PF_Err_NONE);
-    EXPECT_EQ(stats->checkinError, PF_Err_NONE);
-    EXPECT_EQ(stats->checkedOut.width, 16);
-    EXPECT_EQ(stats->checkedOut.height, 9);
-    EXPECT_NE(stats->checkedOut.data, input.def()->data);
-    EXPECT_TRUE(output.samePixels(input));
-    EXPECT_EQ(host->outstandingCheckouts(), 0);
+    for (int setting : kThreadSettings) {
+        host->setIterateThreads(setting);
+        for (int height : {9, 333}) {
+            World input = gradient(16, height, RowOrder::BottomUp);
+            World output(16, height, Depth::Eight);
+            ASSERT_EQ(host->render(input, output), PF_Err_NONE);
+            EXPECT_EQ(stats->checkoutError, PF_Err_NONE);
+            EXPECT_EQ(stats->checkinError, PF_Err_NONE);
+            EXPECT_EQ(stats->checkedOut.width, 16);
+            EXPECT_EQ(stats->checkedOut.height, height);
+            EXPECT_NE(stats->checkedOut.data, input.def()->data);
+            EXPECT_TRUE(output.samePixels(input)) << setting << " threads, height " << height;
+            EXPECT_EQ(host->outstandingCheckouts(), 0);
+        }
+    }
 }
 
 TEST_F(DummyHostTest, CheckinOfARecordNeverCheckedOutIsAnError) {
