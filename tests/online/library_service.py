@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""A small HTTPS service on 127.0.0.1 that plays the online LUT library for the tests.
+"""A small HTTPS service on 127.0.0.1 (so also "localhost") that plays the online LUT library for the tests.
 
 POST /lutlogin.php answers from a table of e-mails and passwords (and a few e-mails that give fixed
 odd replies); GET /lutbrowse.php, /lutload.php and /luticon.php check the request signature
 (upper-case hex HMAC-SHA512 of session + argument under KOLVANE_LIBRARY_KEY) and answer 403 to a
 wrong one. Every request is appended to the log file (one JSON object a line) before it is answered,
-so a test that has its reply can count it. Two more kinds of line: "SENT", what a body without end
-had sent when the client hung up, and "MUTE", a connection to the silent port.
+so a test that has its reply can count it. Three more kinds of line: "TLS", a handshake ("ok" or
+"failed" in its body; one before the requests of each connection, so a client that shook hands and
+sent nothing leaves a "TLS" line alone), "SENT", what a body without end or a drip had sent when the
+client hung up, and "MUTE", a connection to the silent port.
 
 Some names get hostile replies: bodies without end, replies one byte past what they may hold,
 nesting without end, a drip of a byte every two seconds, no answer at all after the handshake, and
@@ -318,10 +320,16 @@ class Drip:
         handler.send_header("Transfer-Encoding", "chunked")
         handler.end_headers()
         handler.wfile.flush()
-        while True:
-            for byte in self.text:
-                time.sleep(DRIP_SECONDS)
-                write_chunk(handler, bytes([byte]))
+        sent = 0
+        try:
+            while True:
+                for byte in self.text:
+                    time.sleep(DRIP_SECONDS)
+                    write_chunk(handler, bytes([byte]))
+                    sent += 1
+        finally:
+            # How many bytes had dripped when the client hung up, for the tests to see.
+            handler.server.library.record("SENT", handler.path, {}, str(sent))
 
 
 class Paced:
@@ -365,6 +373,20 @@ class Handler(BaseHTTPRequestHandler):
     # Headers and body go out in two writes: without this the body waits for the client's delayed ACK.
     disable_nagle_algorithm = True
 
+    def handle(self):
+        # The handshake runs here, in the connection's own thread: a client that never completes it
+        # holds no other connection up.
+        try:
+            self.request.do_handshake()
+        except (ssl.SSLError, OSError):
+            self.server.library.record("TLS", "", {}, "failed")
+            return
+        self.server.library.record("TLS", "", {}, "ok")
+        try:
+            super().handle()
+        except OSError:
+            pass  # the client hung up before a whole request, as one that refuses the server does
+
     def reply(self, status, body):
         if hasattr(body, "send"):
             try:
@@ -402,6 +424,19 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
 
+class TlsServer(ThreadingHTTPServer):
+    """Accepts plain connections and wraps each for TLS; the handshake is the handler's."""
+    daemon_threads = True
+
+    def __init__(self, address, handler, context):
+        super().__init__(address, handler)
+        self.context = context
+
+    def get_request(self):
+        connection, address = self.socket.accept()
+        return self.context.wrap_socket(connection, server_side=True, do_handshake_on_connect=False), address
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cert", required=True)
@@ -414,12 +449,10 @@ def main():
     if len(key) != 86:
         sys.exit("library_service: KOLVANE_LIBRARY_KEY must hold the 86-character key")
 
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    server.library = Library(key, args.guest_ticket, args.log, args.planted)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.private_key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    server = TlsServer(("127.0.0.1", 0), Handler, context)
+    server.library = Library(key, args.guest_ticket, args.log, args.planted)
     mute = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     mute.bind(("127.0.0.1", 0))
     mute.listen(16)
