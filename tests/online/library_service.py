@@ -13,7 +13,9 @@ client hung up, and "MUTE", a connection to the silent port.
 Some names get hostile replies: bodies without end, replies one byte past what they may hold,
 nesting without end, a drip of a byte every two seconds, no answer at all after the handshake, and
 titles that are paths. A second port accepts connections and never says a word (not even TLS).
-Prints "port N mute M" on its first line once both listen.
+With --turncoat-cert, a third port serves the same library under the main certificate and that
+one by turns, connection by connection: a server whose certificate changes between two connections.
+Prints "port N mute M" (and " turncoat T") on its first line once all listen.
 """
 import argparse
 import hashlib
@@ -434,7 +436,27 @@ class TlsServer(ThreadingHTTPServer):
 
     def get_request(self):
         connection, address = self.socket.accept()
-        return self.context.wrap_socket(connection, server_side=True, do_handshake_on_connect=False), address
+        return self.next_context().wrap_socket(connection, server_side=True, do_handshake_on_connect=False), address
+
+    def next_context(self):
+        return self.context
+
+
+class TurncoatServer(TlsServer):
+    """Shows its certificates by turns: the first connection the first one, the next the second, ..."""
+    def __init__(self, address, handler, contexts):
+        super().__init__(address, handler, contexts[0])
+        self.contexts, self.served = contexts, 0
+
+    def next_context(self):
+        self.served += 1
+        return self.contexts[(self.served - 1) % len(self.contexts)]
+
+
+def tls_context(cert, key):
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    return context
 
 
 def main():
@@ -444,20 +466,28 @@ def main():
     parser.add_argument("--guest-ticket", required=True)
     parser.add_argument("--log", required=True)
     parser.add_argument("--planted", required=True, help="a local folder that a title points at")
+    parser.add_argument("--turncoat-cert", help="the certificate the third port shows every other time")
+    parser.add_argument("--turncoat-key")
     args = parser.parse_args()
     key = os.environ.get("KOLVANE_LIBRARY_KEY", "")
     if len(key) != 86:
         sys.exit("library_service: KOLVANE_LIBRARY_KEY must hold the 86-character key")
 
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(args.cert, args.private_key)
+    context = tls_context(args.cert, args.private_key)
     server = TlsServer(("127.0.0.1", 0), Handler, context)
     server.library = Library(key, args.guest_ticket, args.log, args.planted)
     mute = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     mute.bind(("127.0.0.1", 0))
     mute.listen(16)
     threading.Thread(target=hold_silently, args=(mute, server.library), daemon=True).start()
-    print("port %d mute %d" % (server.server_address[1], mute.getsockname()[1]), flush=True)
+    ports = "port %d mute %d" % (server.server_address[1], mute.getsockname()[1])
+    if args.turncoat_cert:
+        turncoat = TurncoatServer(("127.0.0.1", 0), Handler,
+                                  [context, tls_context(args.turncoat_cert, args.turncoat_key)])
+        turncoat.library = server.library
+        threading.Thread(target=turncoat.serve_forever, daemon=True).start()
+        ports += " turncoat %d" % turncoat.server_address[1]
+    print(ports, flush=True)
     server.serve_forever()
 
 

@@ -18,7 +18,7 @@ LoopbackLibrary::LoopbackLibrary() {
     if (n == 0 || n >= MAX_PATH) throw std::runtime_error("KOLVANE_TEST_LIBRARY names no folder (the ctest fixture sets it)");
     folder_ = wideToUtf8(folder);
     const std::string service = readFile(folder_ + "\\service.txt");
-    if (std::sscanf(service.c_str(), "port %d mute %d", &port_, &mutePort_) != 2)
+    if (std::sscanf(service.c_str(), "port %d mute %d turncoat %d", &port_, &mutePort_, &turncoatPort_) != 3)
         throw std::runtime_error("the loopback library is not running: \"" + service + "\"");
     key_ = readFile(folder_ + "\\key.txt");
     while (!key_.empty() && (key_.back() == '\n' || key_.back() == '\r')) key_.pop_back();

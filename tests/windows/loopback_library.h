@@ -24,6 +24,9 @@ public:
     std::string otherCaFile() const { return folder_ + "\\other-ca.pem"; }
     const std::string& key() const { return key_; }
     int mutePort() const { return mutePort_; }
+    // The same library under its certificate and, every other connection, under one that the other
+    // CA signed for the same name.
+    int turncoatPort() const { return turncoatPort_; }
 
     // Points the clients made afterwards at the service: KOLVANE_LIBRARY_URL, KOLVANE_LIBRARY_KEY and
     // KOLVANE_LIBRARY_CA (the service's CA) in the process environment.
@@ -46,6 +49,7 @@ private:
     std::string key_;
     int port_ = 0;
     int mutePort_ = 0;
+    int turncoatPort_ = 0;
 };
 
 // Sets (or, with nullptr, removes) a variable of the process environment.

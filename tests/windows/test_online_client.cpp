@@ -110,6 +110,19 @@ TEST_F(WindowsOnlineClient, ACaSettingNamingAnotherCaSendsNothing) {
     EXPECT_EQ(library.requests(), requests);
 }
 
+// The server shows its CA's certificate to the handshake that checks it, and another CA's to the
+// connection the request then takes: the request is closed before it is sent (on Windows; Wine
+// sends it anyway, so here only the outcome is seen) and the transfer fails.
+TEST_F(WindowsOnlineClient, AServerWhoseCertificateChangesAfterTheCheckIsRefused) {
+    setEnvironment("KOLVANE_LIBRARY_URL", ("https://localhost:" + std::to_string(library.turncoatPort())).c_str());
+    OnlineAPI api;
+    EXPECT_EQ(api.login("ann@example.com", "pa ss&#+="), -5);
+    EXPECT_FALSE(api.isAuth());
+    OnlineAPI again;
+    again.loginAsGuest();
+    EXPECT_TRUE(again.lutBrowse("My Looks").is_null());
+}
+
 TEST_F(WindowsOnlineClient, ACaSettingThatHoldsNoCertificateSendsNothing) {
     wintest::ScratchFolder folder{"ca-setting"};
     wintest::writeFile(folder / "not a ca.pem", "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydGlmaWNhdGU=\n"
