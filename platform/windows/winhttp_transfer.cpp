@@ -87,8 +87,9 @@ void CALLBACK beforeSending(HINTERNET request, DWORD_PTR context, DWORD status, 
 }
 
 // Sets what every request has: no redirect, no keep-alive (WinHTTP would hand a later request a
-// connection checked under other settings), no cookies, the stall limit for the handshake and the
-// reply's headers. With a CA file the system's root check is off: the caller checks the root.
+// connection checked under other settings), no cookies, the stall limit for all of the reply's
+// headers (Wine applies it to the handshake and to each wait for the headers instead). With a CA
+// file the system's root check is off: the caller checks the root.
 bool restrict(HINTERNET request, bool caFile) {
     DWORD disabled = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_KEEP_ALIVE | WINHTTP_DISABLE_COOKIES;
     if (!WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof(disabled))) return false;
