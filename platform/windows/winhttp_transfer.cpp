@@ -87,12 +87,16 @@ void CALLBACK beforeSending(HINTERNET request, DWORD_PTR context, DWORD status, 
 }
 
 // Sets what every request has: no redirect, no keep-alive (WinHTTP would hand a later request a
-// connection checked under other settings), no cookies, the stall limit for all of the reply's
-// headers (Wine applies it to the handshake and to each wait for the headers instead). With a CA
-// file the system's root check is off: the caller checks the root.
+// connection checked under other settings), no cookies, no answer to an authentication challenge
+// (never the user's Windows logon), the stall limit for all of the reply's headers (Wine applies it
+// to the handshake and to each wait for the headers instead). With a CA file the system's root
+// check is off: the caller checks the root.
 bool restrict(HINTERNET request, bool caFile) {
-    DWORD disabled = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_KEEP_ALIVE | WINHTTP_DISABLE_COOKIES;
+    DWORD disabled =
+        WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_KEEP_ALIVE | WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION;
     if (!WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof(disabled))) return false;
+    DWORD logon = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
+    if (!WinHttpSetOption(request, WINHTTP_OPTION_AUTOLOGON_POLICY, &logon, sizeof(logon))) return false;
     DWORD stall = kStallMilliseconds;
     WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &stall, sizeof(stall));  // not on older systems
     if (!caFile) return true;
