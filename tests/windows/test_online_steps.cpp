@@ -78,4 +78,16 @@ TEST_F(WindowsOnlineSteps, ASavedLoginSignsInBeforeTheFolderIsListed) {
     EXPECT_EQ(library.count("GET", annsListing), listings + 1) << "signed with the session of the login";
 }
 
+// The window is not in this build: the button is there and does nothing, online LUT or not.
+TEST_F(WindowsOnlineSteps, OpenLutManagerDoesNothing) {
+    startAt("Single/Alone");
+    ASSERT_EQ(host->pressButton("Next LUT"), PF_Err_NONE);
+    expectFrameOf(55);
+    const size_t lines = library.log().size();
+    ASSERT_EQ(host->pressButton("Open LUT Manager"), PF_Err_NONE);
+    expectFrameOf(55);
+    EXPECT_EQ(library.log().size(), lines);
+    EXPECT_TRUE(host->dialogs().messageBoxes().empty());
+}
+
 }  // namespace
