@@ -160,6 +160,17 @@ bool receiveBody(HINTERNET handle, const TransferRequest& request, Clock::time_p
     return declared == 0 || received == declared;
 }
 
+// The CA file's roots once they accepted the chain the server shows on a handshake of their own,
+// connection and handshake done by deadline; null when the file or the chain does not pass.
+std::unique_ptr<ExclusiveRoot> checkedRoots(const std::string& caFile, const Target& target,
+                                            Clock::time_point deadline) {
+    std::unique_ptr<ExclusiveRoot> roots = ExclusiveRoot::load(caFile);
+    if (!roots) return nullptr;
+    const UniqueCertificate presented = presentedCertificate(target.host, target.port, deadline);
+    if (!roots->accepts(presented.get(), target.host)) return nullptr;
+    return roots;
+}
+
 TransferResult run(const TransferRequest& request) {
     const auto start = Clock::now();
     TransferResult result;
@@ -167,13 +178,9 @@ TransferResult run(const TransferRequest& request) {
     if (!target || request.body.size() > MAXDWORD) return result;
 
     std::unique_ptr<ExclusiveRoot> roots;
-    if (!request.caBundle.empty()) {
-        roots = ExclusiveRoot::load(request.caBundle);
-        if (!roots) return result;
-        const UniqueCertificate presented =
-            presentedCertificate(target->host, target->port, start + std::chrono::seconds(kStallSeconds));
-        if (!roots->accepts(presented.get(), target->host)) return result;
-    }
+    if (!request.caBundle.empty() &&
+        !(roots = checkedRoots(request.caBundle, *target, start + std::chrono::seconds(kStallSeconds))))
+        return result;
 
     const UniqueInternet session(
         WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
