@@ -123,6 +123,17 @@ TEST_F(WindowsOnlineClient, AServerWhoseCertificateChangesAfterTheCheckIsRefused
     EXPECT_TRUE(again.lutBrowse("My Looks").is_null());
 }
 
+// The setting and the file are read through the wide calls: a name outside ASCII and outside the
+// ANSI code page reaches the file.
+TEST_F(WindowsOnlineClient, ACaFileNamedOutsideAsciiIsRead) {
+    wintest::ScratchFolder folder{"ca-\xC3\xA9\xE6\x97\xA5"};
+    const std::string ca = folder / "r\xC3\xA4t \xE2\x9C\x93.pem";
+    wintest::writeFile(ca, wintest::readFile(library.caFile()));
+    setEnvironment("KOLVANE_LIBRARY_CA", ca.c_str());
+    OnlineAPI api;
+    EXPECT_TRUE(api.lutBrowse("Twins").is_array());
+}
+
 TEST_F(WindowsOnlineClient, ACaSettingThatHoldsNoCertificateSendsNothing) {
     wintest::ScratchFolder folder{"ca-setting"};
     wintest::writeFile(folder / "not a ca.pem", "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydGlmaWNhdGU=\n"
