@@ -10,6 +10,6 @@
 // Connects to host:port and runs a TLS client handshake (the name host for SNI), sends no
 // application data and closes. The server's certificate with the certificates it sent beside it
 // (in the context's store); null when no address connects, the handshake fails or deadline passes.
-// Accepts any certificate: judging it is the caller's part.
+// Accepts any certificate: the caller judges it.
 UniqueCertificate presentedCertificate(const std::wstring& host, unsigned short port,
                                        std::chrono::steady_clock::time_point deadline);
