@@ -9,14 +9,18 @@
 #include "online/reply_limits.h"
 #include "online/request_text.h"
 #include "online/settings.h"
+#include "online/signature.h"
 #include "online/transfer.h"
 
 const char* const GuestTicket = "guest";
 
 namespace {
 
-// This build asks for the presets of the macOS desktop application.
-const char* const kPresetOs = "mac";
+#ifndef KOLVANE_PRESET_OS
+#define KOLVANE_PRESET_OS "mac"
+#endif
+// The desktop application whose presets this build asks for: "mac", or "win" in the Windows build.
+const char* const kPresetOs = KOLVANE_PRESET_OS;
 
 const char* const kRequests[] = {"/lutlogin.php", "/lutbrowse.php", "/lutload.php",
                                  "/luticon.php",  "/mobileimage.php", "/lutuse.php"};
@@ -165,6 +169,11 @@ MemoryStruct OnlineAPI::donwloadIconFolder(const char* folder) {
         return keepable(fetchBody(iconUrl(baseUrl, lastEmail, sign(session + name), name), fixedCap(kIconCap)));
     }).value_or(nullptr);
     return viewOf(heldIcon);
+}
+
+std::string OnlineAPI::sign(const std::string& message) const {
+    // The key's characters are the raw key bytes.
+    return hmacSha512Hex(signingKey, message);
 }
 
 std::string replaceString(std::string subject, const std::string& search, const std::string& replacement) {

@@ -10,7 +10,8 @@
 // KOLVANE_LIBRARY_URL and KOLVANE_LIBRARY_KEY (empty by default), overridden at run time by the
 // environment variables of the same names. An origin other than "https://host[:port]" or a key that
 // is not 86 characters counts as unset, and without both the client sends nothing and behaves as
-// with no network. KOLVANE_LIBRARY_CA names an optional CA bundle for verifying the service.
+// with no network. KOLVANE_LIBRARY_CA names an optional CA file (PEM) for verifying the service
+// (without it, the system's trust store verifies it).
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "online/settings.h"
 
-#include <cstdlib>
+#include "online/environment.h"
 
 #ifndef KOLVANE_LIBRARY_URL
 #define KOLVANE_LIBRARY_URL ""
@@ -14,10 +14,7 @@ namespace {
 constexpr size_t kKeyLength = 86;
 const std::string kScheme = "https://";
 
-std::string setting(const char* name, const char* built) {
-    const char* value = std::getenv(name);
-    return value ? value : built;
-}
+std::string setting(const char* name, const char* built) { return environmentText(name).value_or(built); }
 
 }  // namespace
 

@@ -1,15 +1,14 @@
-// The request signature: HMAC-SHA512 under the signing key, as upper-case hexadecimal.
+// The Crypto++ form of the request signature.
+#include "online/signature.h"
+
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>
 #include <cryptopp/hmac.h>
 #include <cryptopp/sha.h>
 
-#include "online/online_api.h"
-
-std::string OnlineAPI::sign(const std::string& message) const {
+std::string hmacSha512Hex(const std::string& key, const std::string& message) {
     using namespace CryptoPP;
-    // The key's characters are the raw key bytes.
-    HMAC<SHA512> hmac(reinterpret_cast<const byte*>(signingKey.data()), signingKey.size());
+    HMAC<SHA512> hmac(reinterpret_cast<const byte*>(key.data()), key.size());
     std::string hex;
     StringSource pump(message, true, new HashFilter(hmac, new HexEncoder(new StringSink(hex), true)));
     return hex;

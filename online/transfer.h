@@ -1,6 +1,6 @@
 // One HTTPS request of the online client: the seam between the client and a build's HTTP library.
-// The libcurl form is transfer.cpp; every form applies the limits declared here, and names no
-// library's types in what it hands back.
+// The libcurl form is transfer.cpp, the WinHTTP form platform/windows/winhttp_transfer.cpp; every
+// form applies the limits declared here, and names no library's types in what it hands back.
 #pragma once
 
 #include <chrono>
@@ -20,7 +20,7 @@ struct TransferRequest {
     std::string url;
     bool post = false;
     std::string body;      // the form body of a POST
-    std::string caBundle;  // "" for the system's trust store
+    std::string caBundle;  // a CA file (PEM) to verify the server with; "" for the system's trust store
     // The most reply bytes accepted, given the bytes received so far (a LUT blob's header tells
     // how large it is). A reply that passes it ends the transfer as a failure.
     std::function<size_t(const std::string& received)> cap;

@@ -57,7 +57,7 @@ int waitFor(pid_t pid) {
 void makeCertificate(const std::string& cert, const std::string& key) {
     const int devNull = ::open("/dev/null", O_WRONLY);
     const pid_t pid = spawn({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
-                             "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert},
+                             "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key, "-out", cert},
                             devNull);
     ::close(devNull);
     if (pid < 0 || waitFor(pid) != 0) throw std::runtime_error("openssl could not make the test certificate");

@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
-"""A small HTTPS service on 127.0.0.1 that plays the online LUT library for the tests.
+"""A small HTTPS service on 127.0.0.1 (so also "localhost") that plays the online LUT library for the tests.
 
 POST /lutlogin.php answers from a table of e-mails and passwords (and a few e-mails that give fixed
 odd replies); GET /lutbrowse.php, /lutload.php and /luticon.php check the request signature
 (upper-case hex HMAC-SHA512 of session + argument under KOLVANE_LIBRARY_KEY) and answer 403 to a
 wrong one. Every request is appended to the log file (one JSON object a line) before it is answered,
-so a test that has its reply can count it. Two more kinds of line: "SENT", what a body without end
-had sent when the client hung up, and "MUTE", a connection to the silent port.
+so a test that has its reply can count it. Three more kinds of line: "TLS", a handshake ("ok" or
+"failed" in its body; one before the requests of each connection, so a client that shook hands and
+sent nothing leaves a "TLS" line alone), "SENT", what a body without end or a drip had sent when the
+client hung up, and "MUTE", a connection to the silent port.
 
 Some names get hostile replies: bodies without end, replies one byte past what they may hold,
 nesting without end, a drip of a byte every two seconds, no answer at all after the handshake, and
 titles that are paths. A second port accepts connections and never says a word (not even TLS).
-Prints "port N mute M" on its first line once both listen.
+With --turncoat-cert, a third port serves the same library under the main certificate and that
+one by turns, connection by connection: a server whose certificate changes between two connections.
+Prints "port N mute M" (and " turncoat T") on its first line once all listen.
 """
 import argparse
 import hashlib
@@ -318,10 +322,16 @@ class Drip:
         handler.send_header("Transfer-Encoding", "chunked")
         handler.end_headers()
         handler.wfile.flush()
-        while True:
-            for byte in self.text:
-                time.sleep(DRIP_SECONDS)
-                write_chunk(handler, bytes([byte]))
+        sent = 0
+        try:
+            while True:
+                for byte in self.text:
+                    time.sleep(DRIP_SECONDS)
+                    write_chunk(handler, bytes([byte]))
+                    sent += 1
+        finally:
+            # How many bytes had dripped when the client hung up, for the tests to see.
+            handler.server.library.record("SENT", handler.path, {}, str(sent))
 
 
 class Paced:
@@ -365,6 +375,20 @@ class Handler(BaseHTTPRequestHandler):
     # Headers and body go out in two writes: without this the body waits for the client's delayed ACK.
     disable_nagle_algorithm = True
 
+    def handle(self):
+        # The handshake runs here, in the connection's own thread: a client that never completes it
+        # holds no other connection up.
+        try:
+            self.request.do_handshake()
+        except (ssl.SSLError, OSError):
+            self.server.library.record("TLS", "", {}, "failed")
+            return
+        self.server.library.record("TLS", "", {}, "ok")
+        try:
+            super().handle()
+        except OSError:
+            pass  # the client hung up before a whole request, as one that refuses the server does
+
     def reply(self, status, body):
         if hasattr(body, "send"):
             try:
@@ -402,6 +426,39 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
 
+class TlsServer(ThreadingHTTPServer):
+    """Accepts plain connections and wraps each for TLS; the handshake is the handler's."""
+    daemon_threads = True
+
+    def __init__(self, address, handler, context):
+        super().__init__(address, handler)
+        self.context = context
+
+    def get_request(self):
+        connection, address = self.socket.accept()
+        return self.next_context().wrap_socket(connection, server_side=True, do_handshake_on_connect=False), address
+
+    def next_context(self):
+        return self.context
+
+
+class TurncoatServer(TlsServer):
+    """Shows its certificates by turns: the first connection the first one, the next the second, ..."""
+    def __init__(self, address, handler, contexts):
+        super().__init__(address, handler, contexts[0])
+        self.contexts, self.served = contexts, 0
+
+    def next_context(self):
+        self.served += 1
+        return self.contexts[(self.served - 1) % len(self.contexts)]
+
+
+def tls_context(cert, key):
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    return context
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cert", required=True)
@@ -409,22 +466,28 @@ def main():
     parser.add_argument("--guest-ticket", required=True)
     parser.add_argument("--log", required=True)
     parser.add_argument("--planted", required=True, help="a local folder that a title points at")
+    parser.add_argument("--turncoat-cert", help="the certificate the third port shows every other time")
+    parser.add_argument("--turncoat-key")
     args = parser.parse_args()
     key = os.environ.get("KOLVANE_LIBRARY_KEY", "")
     if len(key) != 86:
         sys.exit("library_service: KOLVANE_LIBRARY_KEY must hold the 86-character key")
 
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
+    context = tls_context(args.cert, args.private_key)
+    server = TlsServer(("127.0.0.1", 0), Handler, context)
     server.library = Library(key, args.guest_ticket, args.log, args.planted)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(args.cert, args.private_key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
     mute = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     mute.bind(("127.0.0.1", 0))
     mute.listen(16)
     threading.Thread(target=hold_silently, args=(mute, server.library), daemon=True).start()
-    print("port %d mute %d" % (server.server_address[1], mute.getsockname()[1]), flush=True)
+    ports = "port %d mute %d" % (server.server_address[1], mute.getsockname()[1])
+    if args.turncoat_cert:
+        turncoat = TurncoatServer(("127.0.0.1", 0), Handler,
+                                  [context, tls_context(args.turncoat_cert, args.turncoat_key)])
+        turncoat.library = server.library
+        threading.Thread(target=turncoat.serve_forever, daemon=True).start()
+        ports += " turncoat %d" % turncoat.server_address[1]
+    print(ports, flush=True)
     server.serve_forever()
 
 
