@@ -58,19 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* key : {"ProgramPath", "ModalPluginMode", "Version", "email", "PersonalAccountPassword",
                             "FavoriteLUTFolder"}) {
         const std::string value = getValueFromReg(key, false);
-        // A value never holds the characters that end it, nor a line feed.
-        if (value.find_first_of("<>\n") != std::string::npos) __builtin_trap();
+        // A value never holds a line feed (markup characters may come from their escapes).
+        if (value.find('\n') != std::string::npos) __builtin_trap();
     }
     getPresetsPath();
     getLoginPassword();
     getMarkerFolder();
 
-    // After a save every line naming the e-mail is its value line: the e-mail reads back.
-    saveLoginPassword("me@example.com", "secret");
-    if (readFile(home.preferences()).find("\"email\"") != std::string::npos &&
-        getValueFromReg("email", false) != "me@example.com") {
+    // After a save every line naming the e-mail or the password is its value line: both read back,
+    // markup characters and all.
+    const std::string password = "p<w>&\"x'&amp;";
+    saveLoginPassword("me@example.com", password);
+    const std::string saved = readFile(home.preferences());
+    if (saved.find("\"email\"") != std::string::npos && getValueFromReg("email", false) != "me@example.com")
         __builtin_trap();
-    }
+    if (saved.find("\"PersonalAccountPassword\"") != std::string::npos &&
+        getValueFromReg("PersonalAccountPassword", false) != password)
+        __builtin_trap();
     setMarkerFolder("/Volumes/Grades");
     if (getLoginPassword().size() != 2) __builtin_trap();
     return 0;
