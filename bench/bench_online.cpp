@@ -58,31 +58,14 @@ void measureOnce(benchmark::State& state, What&& what) {
 
 void pointAt(const std::string& origin) { setenv("KOLVANE_LIBRARY_URL", origin.c_str(), 1); }
 
-void BM_EndlessListing(benchmark::State& state) {
+// One listing call on a hostile folder: "Endless" (a body without end), "Deep" (4 MiB of nested
+// brackets) or "Flat" ("[{},{},...]" just under the listing cap: what a parsed listing may cost).
+void BM_Listing(benchmark::State& state, const char* folder) {
     pointAt(service().origin());
-    measureOnce(state, [] {
+    measureOnce(state, [folder] {
         OnlineAPI api;
         api.loginAsGuest();
-        benchmark::DoNotOptimize(api.lutBrowse("Endless"));
-    });
-}
-
-void BM_NestedBrackets4MiB(benchmark::State& state) {
-    pointAt(service().origin());
-    measureOnce(state, [] {
-        OnlineAPI api;
-        api.loginAsGuest();
-        benchmark::DoNotOptimize(api.lutBrowse("Deep"));
-    });
-}
-
-// "[{},{},...]" just under the listing cap: the parsed tree is what a listing may cost.
-void BM_FlatListing8MiB(benchmark::State& state) {
-    pointAt(service().origin());
-    measureOnce(state, [] {
-        OnlineAPI api;
-        api.loginAsGuest();
-        benchmark::DoNotOptimize(api.lutBrowse("Flat"));
+        benchmark::DoNotOptimize(api.lutBrowse(folder));
     });
 }
 
@@ -168,9 +151,9 @@ void BM_NextPressesOverDistinctLuts(benchmark::State& state) {
     state.counters["resident_added_MiB"] = statusMiB("VmRSS:") - before;
 }
 
-BENCHMARK(BM_EndlessListing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_NestedBrackets4MiB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FlatListing8MiB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Listing, endless, "Endless")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Listing, nested_brackets_4MiB, "Deep")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Listing, flat_8MiB, "Flat")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Lut256Download)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PressAgainstMuteService)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PressAgainstDrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

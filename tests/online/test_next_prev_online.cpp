@@ -71,6 +71,15 @@ protected:
         EXPECT_FLOAT_EQ(lut.getData()[2], c.b / 255.0f) << id;
     }
 
+    // The press signed in with the saved login (as the form encodes it), then listed as that user.
+    void expectSignedInThenListed(const std::string& email, const std::string& password) const {
+        const auto requests = service->requests();
+        ASSERT_GE(requests.size(), 2u);
+        EXPECT_EQ(requests[0].path, "/lutlogin.php");
+        EXPECT_EQ(requests[0].body, "email=" + email + "&password=" + password + "&version=1");
+        EXPECT_EQ(requests[1].target.rfind("/lutbrowse.php?email=" + email + "&", 0), 0u) << requests[1].target;
+    }
+
     static std::string presetOf(int id) { return "PRESET-" + std::to_string(id) + std::string("\0\x01\xff", 3); }
 
     std::string home;
@@ -127,11 +136,7 @@ TEST_F(NextPrevOnline, SavedLoginSignsInFirst) {
     startAt("My Looks/Cool");
     press(kNext);
     EXPECT_EQ(lutName(), "My Looks/Neutral");
-    const auto requests = service->requests();
-    ASSERT_GE(requests.size(), 2u);
-    EXPECT_EQ(requests[0].path, "/lutlogin.php");
-    EXPECT_EQ(requests[0].body, "email=ann%40example.com&password=pa%20ss%26%23%2B%3D&version=1");
-    EXPECT_EQ(requests[1].target.rfind("/lutbrowse.php?email=ann%40example.com&", 0), 0u) << requests[1].target;
+    expectSignedInThenListed("ann%40example.com", "pa%20ss%26%23%2B%3D");
 }
 
 TEST_F(NextPrevOnline, WithoutASavedLoginNothingIsPosted) {
@@ -311,10 +316,7 @@ TEST_F(NextPrevOnline, SavedPasswordWithMarkupCharactersSignsIn) {
     startAt("My Looks/Warm");
     press(kNext);
     EXPECT_EQ(lutName(), "My Looks/Cool");
-    const auto requests = service->requests();
-    ASSERT_GE(requests.size(), 2u);
-    EXPECT_EQ(requests[0].body, "email=carol%40example.com&password=p%3Cw%3Ex%26%22q%22%27&version=1");
-    EXPECT_EQ(requests[1].target.rfind("/lutbrowse.php?email=carol%40example.com&", 0), 0u) << requests[1].target;
+    expectSignedInThenListed("carol%40example.com", "p%3Cw%3Ex%26%22q%22%27");
 }
 
 }  // namespace
