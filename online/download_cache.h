@@ -61,11 +61,7 @@ public:
     // Nothing when fetch() has none (a failed transfer is tried again next time).
     template <class Fetch>
     std::optional<Value> lookUpOrFetch(const Key& key, Fetch&& fetch) {
-        const auto found = entries_.find(key);
-        if (found != entries_.end()) {
-            budget_.touch(found->second.ticket);
-            return found->second.value;
-        }
+        if (std::optional<Value> kept = lookUp(key)) return kept;
         std::optional<Value> value = fetch();
         if (!value) return value;
         const size_t bytes = cost_(*value) + keyBytes(key);
@@ -74,6 +70,14 @@ public:
         const CacheBudget::Ticket ticket = budget_.admit(bytes, [this, key] { entries_.erase(key); });
         entries_.emplace(key, Kept{*value, ticket});
         return value;
+    }
+
+    // The value kept under key (a copy), or nothing; never fetches.
+    std::optional<Value> lookUp(const Key& key) {
+        const auto found = entries_.find(key);
+        if (found == entries_.end()) return std::nullopt;
+        budget_.touch(found->second.ticket);
+        return found->second.value;
     }
 
     bool holds(const Key& key) const { return entries_.count(key) != 0; }

@@ -171,6 +171,15 @@ MemoryStruct OnlineAPI::donwloadIconFolder(const char* folder) {
     return viewOf(heldIcon);
 }
 
+std::optional<Lut> OnlineAPI::cachedLut(int id) { return lutsCash().lookUp(id); }
+
+std::optional<MemoryStruct> OnlineAPI::cachedIcon(const char* folder) {
+    std::optional<DownloadBytes> kept = iconCash().lookUp(text(folder));
+    if (!kept) return std::nullopt;
+    heldIcon = std::move(*kept);
+    return viewOf(heldIcon);
+}
+
 std::string OnlineAPI::sign(const std::string& message) const {
     // The key's characters are the raw key bytes.
     return hmacSha512Hex(signingKey, message);

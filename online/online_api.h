@@ -91,6 +91,11 @@ public:
     MemoryStruct downloadLutPreset(int id);                // the desktop application's preset
     MemoryStruct donwloadIconFolder(const char* folder);  // a PNG
 
+    // What downloadLut and donwloadIconFolder would hand back from the cache alone: nothing when
+    // it holds no such download. Never sends a request (a drawing pass may ask).
+    std::optional<Lut> cachedLut(int id);
+    std::optional<MemoryStruct> cachedIcon(const char* folder);
+
 private:
     bool hasService() const;
     // Runs the request unless an earlier one got no answer; remembers when this one got none.

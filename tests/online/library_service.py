@@ -109,6 +109,10 @@ LIBRARY = {
 BIG_FOLDER_SIZE = 1000  # "Big": LUTs 10000 to 10999, each of 33^3 entries
 BIG_FIRST_ID = 10000
 BIG_EDGE = 33
+# "Many/N": N LUT entries titled "Many 00000" onwards, every one naming the LUT MANY_ID.
+MANY_PREFIX = "Many/"
+MANY_ID = 95
+MANY_MOST = 1000000
 RAW_FOLDERS = {"Not Json": b"this is not json"}
 ALWAYS_FAILING = {41}          # /lutload.php answers 500 for these ids (LUT and preset)
 FAIL_ONCE = {60}               # the first LUT and the first preset request answer 503
@@ -152,6 +156,14 @@ def padded_listing(size):
 
 def big_folder():
     return [lut(BIG_FIRST_ID + k, "Look %04d" % k) for k in range(BIG_FOLDER_SIZE)]
+
+
+def many_folder(name):
+    """The listing of "Many/N", or None for any other name."""
+    count = name[len(MANY_PREFIX):]
+    if not name.startswith(MANY_PREFIX) or not count.isdigit() or int(count) > MANY_MOST:
+        return None
+    return [lut(MANY_ID, "Many %05d" % k) for k in range(int(count))]
 
 
 def preset_bytes(lid):
@@ -243,6 +255,9 @@ class Library:
                 return 200, hostile
             if name == "Big":
                 return 200, json.dumps(big_folder()).encode("utf-8")
+            many = many_folder(name)
+            if many is not None:
+                return 200, json.dumps(many).encode("utf-8")
             return 200, json.dumps(LIBRARY.get(name, [])).encode("utf-8")
         if path == "/lutload.php":
             ident = query.get("id", "")
