@@ -27,17 +27,18 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-// Absolute, so that the loader opens the file that was checked rather than searching for a bare name.
-std::string pluginPath(const fxhost::Options& o) {
-    std::string path = fxhost::defaultPluginPath();
-    if (o.plugin) path = *o.plugin;
-    else if (const char* env = std::getenv("KOLVANE_PLUGIN"); env && *env) path = env;
-    return std::filesystem::absolute(std::filesystem::u8path(path)).u8string();
+// The plug-in's file, absolute so that the loader opens the file that was checked rather than
+// searching for a bare name. The default path is UTF-8; a path on the command line or in the
+// environment is in the system's narrow encoding.
+std::filesystem::path pluginPath(const fxhost::Options& o) {
+    if (o.plugin) return std::filesystem::absolute(*o.plugin);
+    if (const char* env = std::getenv("KOLVANE_PLUGIN"); env && *env) return std::filesystem::absolute(env);
+    return std::filesystem::absolute(std::filesystem::u8path(fxhost::defaultPluginPath()));
 }
 
 // Every file named is checked before the first is opened, so nothing waits on a FIFO and a run
 // that cannot write its result fails before it renders.
-void checkFiles(const fxhost::Options& o, const std::string& plugin) {
+void checkFiles(const fxhost::Options& o, const std::filesystem::path& plugin) {
     fxhost::checkFileToRead("the frame", o.in);
     fxhost::checkFileToWrite("the frame", o.out);
     if (o.lut) fxhost::checkFileToRead("the LUT file", *o.lut);
@@ -66,12 +67,12 @@ int paramNamed(const standin::Host& host, const char* name) {
 standin::World blankLike(const standin::World& w) { return standin::World(w.width(), w.height(), w.depth()); }
 
 int run(const fxhost::Options& o) {
-    const std::string plugin = pluginPath(o);
+    const std::filesystem::path plugin = pluginPath(o);
     checkFiles(o, plugin);
     standin::World input = fxhost::readFrame(o.in);
     if (o.lut && !std::ifstream(*o.lut)) throw Failure("cannot read the LUT file " + *o.lut);
 
-    auto module = standin::Module::load(plugin);
+    auto module = standin::Module::load(plugin.u8string());  // the loader takes UTF-8
     if (!module->hasDialogHooks()) throw Failure("the plug-in " + module->path() + " exports no KolvaneSetDialogHooks");
     standin::Host host(module, o.app);
 

@@ -1,6 +1,5 @@
 #include "host/fxhost/path_checks.h"
 
-#include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
@@ -9,7 +8,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What stands at path instead of a regular file, or "" when a regular file does.
+// What stands at a path instead of a regular file, or "" when a regular file does.
 std::string notARegularFile(fs::file_type type) {
     switch (type) {
     case fs::file_type::regular: return "";
@@ -28,26 +27,23 @@ fs::file_type typeOf(const fs::path& path) {
     return fs::status(path, ec).type();  // stat, never open
 }
 
-// Paths on the command line are UTF-8 in both builds (the Windows build turns them into UTF-16).
-fs::path fromUtf8(const std::string& path) { return fs::u8path(path); }
-
 }  // namespace
 
-void checkFileToRead(const std::string& what, const std::string& path) {
-    const std::string why = notARegularFile(typeOf(fromUtf8(path)));
-    if (!why.empty()) throw std::runtime_error("cannot read " + what + " " + path + ": " + why);
+void checkFileToRead(const std::string& what, const fs::path& path) {
+    const std::string why = notARegularFile(typeOf(path));
+    if (!why.empty()) throw std::runtime_error("cannot read " + what + " " + path.string() + ": " + why);
 }
 
-void checkFileToWrite(const std::string& what, const std::string& path) {
-    const fs::file_type type = typeOf(fromUtf8(path));
+void checkFileToWrite(const std::string& what, const fs::path& path) {
+    const fs::file_type type = typeOf(path);
     if (type == fs::file_type::not_found) {
-        const fs::path folder = fromUtf8(path).parent_path();
+        const fs::path folder = path.parent_path();
         if (!folder.empty() && typeOf(folder) != fs::file_type::directory)
-            throw std::runtime_error("cannot write " + what + " " + path + ": no folder " + folder.u8string());
+            throw std::runtime_error("cannot write " + what + " " + path.string() + ": no folder " + folder.string());
         return;
     }
     const std::string why = notARegularFile(type);
-    if (!why.empty()) throw std::runtime_error("cannot write " + what + " " + path + ": " + why);
+    if (!why.empty()) throw std::runtime_error("cannot write " + what + " " + path.string() + ": " + why);
 }
 
 }  // namespace fxhost
