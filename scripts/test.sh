@@ -11,6 +11,8 @@ fuzz_seconds="${FUZZ_SECONDS:-20}"
 echo "== plain build"
 bash scripts/build.sh plain
 (cd build && ctest --output-on-failure -j "$jobs")
+echo "== each test program of the plain build once more, as one whole process"
+python3 scripts/run_whole_tests.py build "$jobs"
 
 echo "== Windows build (mingw-w64; tests under Wine, compared with the plain build)"
 bash scripts/build.sh windows

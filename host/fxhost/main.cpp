@@ -5,8 +5,9 @@
 #include <iostream>
 #include <string>
 
-#include "host/fxhost/options.h"
 #include "host/fxhost/frame_io.h"
+#include "host/fxhost/options.h"
+#include "host/fxhost/path_checks.h"
 #include "host/fxhost/plugin_path.h"
 #include "host/standin/standin.h"
 
@@ -26,10 +27,24 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-std::string pluginPath(const fxhost::Options& o) {
-    if (o.plugin) return *o.plugin;
-    if (const char* env = std::getenv("KOLVANE_PLUGIN"); env && *env) return env;
-    return fxhost::defaultPluginPath();
+// The plug-in's file, absolute so that the loader opens the file that was checked rather than
+// searching for a bare name. The default path is UTF-8; a path on the command line or in the
+// environment is in the system's narrow encoding.
+std::filesystem::path pluginPath(const fxhost::Options& o) {
+    if (o.plugin) return std::filesystem::absolute(*o.plugin);
+    if (const char* env = std::getenv("KOLVANE_PLUGIN"); env && *env) return std::filesystem::absolute(env);
+    return std::filesystem::absolute(std::filesystem::u8path(fxhost::defaultPluginPath()));
+}
+
+// Every file named is checked before the first is opened, so nothing waits on a FIFO and a run
+// that cannot write its result fails before it renders.
+void checkFiles(const fxhost::Options& o, const std::filesystem::path& plugin) {
+    fxhost::checkFileToRead("the frame", o.in);
+    fxhost::checkFileToWrite("the frame", o.out);
+    if (o.lut) fxhost::checkFileToRead("the LUT file", *o.lut);
+    if (o.project) fxhost::checkFileToRead("the project file", *o.project);
+    if (o.saveProject) fxhost::checkFileToWrite("the project file", *o.saveProject);
+    fxhost::checkFileToRead("the plug-in", plugin);
 }
 
 // Every step ends here: a message box, an error code or a message text is a failure.
@@ -52,10 +67,12 @@ int paramNamed(const standin::Host& host, const char* name) {
 standin::World blankLike(const standin::World& w) { return standin::World(w.width(), w.height(), w.depth()); }
 
 int run(const fxhost::Options& o) {
+    const std::filesystem::path plugin = pluginPath(o);
+    checkFiles(o, plugin);
     standin::World input = fxhost::readFrame(o.in);
     if (o.lut && !std::ifstream(*o.lut)) throw Failure("cannot read the LUT file " + *o.lut);
 
-    auto module = standin::Module::load(pluginPath(o));
+    auto module = standin::Module::load(plugin.u8string());  // the loader takes UTF-8
     if (!module->hasDialogHooks()) throw Failure("the plug-in " + module->path() + " exports no KolvaneSetDialogHooks");
     standin::Host host(module, o.app);
 
@@ -91,7 +108,7 @@ int main(int argc, char** argv) {
     try {
         return run(fxhost::parseOptions(argc, argv));
     } catch (const fxhost::UsageError& e) {
-        std::cerr << "fxhost: " << e.what() << "\n" << fxhost::kUsage << "\n";
+        std::cerr << "fxhost: " << e.what() << "\n" << fxhost::usage() << "\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "fxhost: " << oneLine(e.what()) << "\n";

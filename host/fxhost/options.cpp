@@ -1,16 +1,27 @@
 #include "host/fxhost/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
+
+#include "host/fxhost/png_io.h"
 
 namespace fxhost {
 
-const char* const kUsage =
-    "usage: fxhost render --in IN.png|IN.pam --out OUT.png|OUT.pam [--lut FILE] [--blend 0..255]\n"
-    "                     [--render gpu|cpu] [--host ae|premiere] [--press LABEL]...\n"
-    "                     [--save-project P] [--project P] [--plugin PATH]";
+std::string usage() {
+    const std::string in = kPngFrames ? "IN.png|IN.pam" : "IN.pam", out = kPngFrames ? "OUT.png|OUT.pam" : "OUT.pam";
+    return "usage: fxhost render --in " + in + " --out " + out + " [--lut FILE] [--blend 0..255]\n"
+           "                     [--render gpu|cpu] [--host ae|premiere] [--press LABEL]...\n"
+           "                     [--save-project P] [--project P] [--plugin PATH]";
+}
 
 namespace {
+
+const char* const kFlags[] = {"--in",    "--out",   "--lut",          "--blend",   "--render",
+                              "--host",  "--press", "--save-project", "--project", "--plugin"};
+
+bool isFlag(const std::string& word) { return std::find(std::begin(kFlags), std::end(kFlags), word) != std::end(kFlags); }
 
 int parseBlend(const std::string& text) {
     errno = 0;
@@ -28,6 +39,7 @@ Options parseOptions(int argc, char** argv) {
     Options o;
     for (int i = 2; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (!isFlag(flag)) throw UsageError("unknown option " + flag);
         if (i + 1 >= argc) throw UsageError(flag + " needs a value");
         const std::string value = argv[++i];
         if (flag == "--in") o.in = value;
@@ -46,7 +58,6 @@ Options parseOptions(int argc, char** argv) {
         else if (flag == "--save-project") o.saveProject = value;
         else if (flag == "--project") o.project = value;
         else if (flag == "--plugin") o.plugin = value;
-        else throw UsageError("unknown option " + flag);
     }
     if (o.in.empty() || o.out.empty()) throw UsageError("--in and --out are required");
     return o;

@@ -26,7 +26,8 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-extern const char* const kUsage;
+// The usage text, naming the frame files this build reads and writes.
+std::string usage();
 
 // argv[1] must be "render". Throws UsageError.
 Options parseOptions(int argc, char** argv);

@@ -6,6 +6,9 @@
 #include <vector>
 
 namespace fxhost {
+
+const bool kPngFrames = true;
+
 namespace {
 
 constexpr unsigned kMaxSide = 32768;  // larger frames are refused rather than allocated

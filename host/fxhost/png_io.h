@@ -8,6 +8,9 @@
 
 namespace fxhost {
 
+// Whether this build reads and writes PNG frames (the Windows build has no PNG library).
+extern const bool kPngFrames;
+
 // Throws std::runtime_error with a one-line reason.
 standin::World readPng(const std::string& path);
 void writePng(const std::string& path, const standin::World& world);

@@ -5,6 +5,8 @@
 
 namespace fxhost {
 
+const bool kPngFrames = false;
+
 standin::World readPng(const std::string& path) {
     throw std::runtime_error(path + ": this build reads frames as .pam only");
 }

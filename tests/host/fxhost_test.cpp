@@ -2,6 +2,7 @@
 // one-line failures; with the dummy effect, and with the real plug-in on the shipped sample.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -33,9 +34,11 @@ std::string temp(const std::string& name) {
 
 std::string quote(const std::string& s) { return "'" + s + "'"; }
 
-ProcessResult fxhost(const std::vector<std::string>& args, const std::string& env = "") {
+// A run that outlives its time-out is killed and ends with status 124, so a hang fails the test.
+ProcessResult fxhost(const std::vector<std::string>& args, const std::string& env = "", int timeoutSeconds = 120) {
     const std::string errFile = temp("stderr.txt");
-    std::string command = env + (env.empty() ? "" : " ") + quote(FXHOST_PATH);
+    std::string command = env + (env.empty() ? "" : " ") + "timeout -k 5 " + std::to_string(timeoutSeconds) + " " +
+                          quote(FXHOST_PATH);
     for (const std::string& a : args) command += " " + quote(a);
     command += " 2> " + quote(errFile) + " > /dev/null";
     ProcessResult r;
@@ -188,6 +191,13 @@ TEST(Fxhost, FailuresEndWithOneLineAndNonZeroStatus) {
         {withDummy({"--in", in, "--out", out, "--render", "fast"}), "", 2, "--render"},
         {withDummy({"--in", in}), "", 2, "--out"},
         {{"paint", "--in", in, "--out", out}, "", 2, "render"},
+        {{}, "", 2, "render"},
+        {{"--help"}, "", 2, "render"},
+        {withDummy({"--in", in, "--out", out, "--host", "mac"}), "", 2, "--host"},
+        {withDummy({"--in", in, "--out", out, "--lut"}), "", 2, "--lut needs a value"},
+        {withDummy({"--in", in, "--out", out, "--verbose"}), "", 2, "unknown option --verbose"},
+        {withDummy({"--in", in, "--verbose", "--out", out}), "", 2, "unknown option --verbose"},
+        {withDummy({"--in", in, "--out", out, "--blend", "half"}), "", 2, "--blend"},
     };
     for (const Case& c : cases) {
         const ProcessResult r = fxhost(c.args, c.env);
@@ -195,8 +205,63 @@ TEST(Fxhost, FailuresEndWithOneLineAndNonZeroStatus) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         if (c.status == 1) {
             EXPECT_EQ(lineCount(r.err), 1) << r.err;
+        } else {
+            EXPECT_NE(r.err.find("\nusage: fxhost render --in IN.png|IN.pam --out OUT.png|OUT.pam"), std::string::npos)
+                << "a usage error prints the usage: " << r.err;
         }
         EXPECT_FALSE(std::ifstream(out).good()) << "no output after a failure";
+    }
+}
+
+// Where fxhost expects a file, a FIFO, a device or a folder is refused by its type before anything
+// opens it: opening a FIFO would wait for a writer (or a reader) for ever.
+TEST(FxhostFiles, AnythingButARegularFileIsRefusedBeforeItIsOpened) {
+    const std::string in = temp("in.png"), out = temp("out.png"), project = temp("project.kvproj");
+    fxhost::writePng(in, testFrame8());
+    ASSERT_EQ(fxhost(withDummy({"--in", in, "--out", out, "--save-project", project})).status, 0);
+    std::remove(out.c_str());
+    const std::string fifo = temp("fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = ::testing::TempDir();
+
+    struct Option {
+        std::string flag, what;
+    };
+    const Option options[] = {
+        {"--in", "cannot read the frame"},           {"--out", "cannot write the frame"},
+        {"--lut", "cannot read the LUT file"},       {"--project", "cannot read the project file"},
+        {"--save-project", "cannot write the project file"}, {"--plugin", "cannot read the plug-in"},
+    };
+    struct Kind {
+        std::string path, why;
+    };
+    const Kind kinds[] = {{fifo, "it is a FIFO"}, {"/dev/null", "it is a device"}, {folder, "it is a folder"}};
+    for (const Option& option : options)
+        for (const Kind& kind : kinds) {
+            // A later --in or --plugin takes the place of the one before.
+            const ProcessResult r = fxhost(withDummy({"--in", in, "--out", out, option.flag, kind.path}), "", 20);
+            EXPECT_EQ(r.status, 1) << option.flag << " " << kind.path << (r.status == 124 ? ": hung" : "") << ": " << r.err;
+            EXPECT_NE(r.err.find(option.what + " " + kind.path + ": " + kind.why), std::string::npos) << r.err;
+            EXPECT_EQ(lineCount(r.err), 1) << r.err;
+            EXPECT_FALSE(std::ifstream(out).good()) << "no output after a failure";
+        }
+    const ProcessResult r = fxhost({"render", "--in", in, "--out", out}, "KOLVANE_PLUGIN=" + quote(fifo), 20);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot read the plug-in " + fifo + ": it is a FIFO"), std::string::npos) << r.err;
+    std::remove(fifo.c_str());
+}
+
+TEST(FxhostFiles, AnOutputInAMissingFolderFailsBeforeTheRender) {
+    const std::string in = temp("in.png"), missing = temp("no-such-folder");
+    fxhost::writePng(in, testFrame8());
+    for (const char* flag : {"--out", "--save-project"}) {
+        std::vector<std::string> args = withDummy({"--in", in, "--out", temp("out.png")});
+        args.insert(args.end(), {flag, missing + "/file"});
+        const ProcessResult r = fxhost(args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(missing + "/file: no folder " + missing), std::string::npos) << r.err;
+        EXPECT_FALSE(std::ifstream(temp("out.png")).good()) << flag;
     }
 }
 

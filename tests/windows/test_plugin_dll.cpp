@@ -151,6 +151,24 @@ TEST_F(Fxhost, NextLutStepsThroughEveryCubeBeforeAny3dl) {
     expectRedInverted(pamPixels(frame), pamPixels(out));
 }
 
+// This build reads and writes frames as PAM only, and its usage offers nothing else.
+TEST_F(Fxhost, UsageOffersPamFramesOnly) {
+    const FxhostRun run = runFxhost(folder, "render --in \"" + frame + "\"");
+    EXPECT_EQ(run.exitCode, 2u) << run.output;
+    EXPECT_NE(run.output.find("usage: fxhost render --in IN.pam --out OUT.pam ["), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("png"), std::string::npos) << run.output;
+}
+
+// A folder where a file belongs fails at once with one line, as in the other build.
+TEST_F(Fxhost, AFolderGivenForAFileIsRefused) {
+    for (const char* flag : {"--in", "--out", "--lut", "--project", "--save-project", "--plugin"}) {
+        const FxhostRun run = runFxhost(folder, "render --in \"" + frame + "\" --out \"" + out + "\" " + flag + " \"" +
+                                                    folder.path() + "\"");
+        EXPECT_EQ(run.exitCode, 1u) << flag << ": " << run.output;
+        EXPECT_NE(run.output.find(folder.path() + ": it is a folder"), std::string::npos) << run.output;
+    }
+}
+
 TEST_F(Fxhost, TooSmallRecordMakesTheExchangeUnavailableAndTheHostGoesOn) {
     wintest::RecordHolder holder("small");
     ASSERT_TRUE(holder.started());
