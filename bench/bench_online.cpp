@@ -59,7 +59,8 @@ void measureOnce(benchmark::State& state, What&& what) {
 void pointAt(const std::string& origin) { setenv("KOLVANE_LIBRARY_URL", origin.c_str(), 1); }
 
 // One listing call on a hostile folder: "Endless" (a body without end), "Deep" (4 MiB of nested
-// brackets) or "Flat" ("[{},{},...]" just under the listing cap: what a parsed listing may cost).
+// brackets), "Flat" ("[{},{},...]" just under the listing cap: what a parsed listing may cost) or
+// "Many/50000" (50,000 LUT entries, about 2.5 MB: five times the entries a listing may hold).
 void BM_Listing(benchmark::State& state, const char* folder) {
     pointAt(service().origin());
     measureOnce(state, [folder] {
@@ -154,6 +155,7 @@ void BM_NextPressesOverDistinctLuts(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_Listing, endless, "Endless")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Listing, nested_brackets_4MiB, "Deep")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Listing, flat_8MiB, "Flat")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Listing, entries_50000, "Many/50000")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Lut256Download)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PressAgainstMuteService)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PressAgainstDrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
