@@ -155,8 +155,8 @@ nlohmann::json OnlineAPI::lutBrowse(const char* folder) {
         fetchBody(browseUrl(baseUrl, lastEmail, sign(session + name), name), fixedCap(kListingCap));
     if (!body || body->empty()) return nullptr;
     // Judged before parsing: the parser's stacks and the parsed tree stay small however the service
-    // nests its reply, and a listing longer than any folder may be costs no parse, and no tiles,
-    // downloads or steps over its entries.
+    // nests its reply, and a listing of more entries than a folder may hold costs no parse and no
+    // tiles, downloads or steps: it fails as a reply past its cap does, quieting the press.
     const ListingScan scan = scanListing(*body, kListingDepth);
     if (scan.entries > kListingEntries) {
         silent = true;

@@ -137,6 +137,7 @@ ENDLESS_LUTS = {902}                         # a 2^3 header, then bytes without 
 SLOW_LUTS = {903}                            # 33^3, steadily over about 6.5 s
 ERROR_PAGE_LUTS = {910}                      # a 2 KB HTML page with status 200
 TRAILING_LUTS = {911}                        # a whole 2^3 blob, then 64 KiB more
+DECLARED_LUTS = {915}                        # a whole 2^3 blob in a reply that declares 1 GiB
 ENDLESS_PRESETS = {907}
 # Folders with hostile listings.
 ENDLESS_FOLDER = "Endless"      # a listing without end
@@ -318,6 +319,8 @@ class Library:
                 return 200, error_page()
             if lid in TRAILING_LUTS:
                 return 200, lut_blob(lid) + b"\xff" * (64 * KIB)
+            if lid in DECLARED_LUTS:
+                return 200, Declared(lut_blob(lid), 1024 * MIB)
             if BIG_FIRST_ID <= lid < BIG_FIRST_ID + BIG_FOLDER_SIZE:
                 return 200, lut_blob(lid, BIG_EDGE)
             return 200, (b"short" if lid in SHORT_REPLIES else lut_blob(lid))
@@ -361,6 +364,23 @@ class Endless:
         finally:
             # How much the client took before it hung up, for the tests to see.
             handler.server.library.record("SENT", handler.path, {}, str(sent))
+
+
+class Declared:
+    """A body that declares length bytes: head, then zero bytes until the client hangs up."""
+    def __init__(self, head, length):
+        self.head, self.length = head, length
+
+    def send(self, handler):
+        handler.send_response(200)
+        handler.send_header("Content-Length", str(self.length))
+        handler.end_headers()
+        handler.wfile.write(self.head)
+        sent = len(self.head)
+        while sent < self.length:
+            piece = bytes(min(64 * KIB, self.length - sent))
+            handler.wfile.write(piece)
+            sent += len(piece)
 
 
 class Drip:

@@ -356,6 +356,7 @@ TEST_F(OnlineClient, LutReplyIsReadAsFarAsItsHeaderNeedsAndThePressGoesOn) {
     const Case cases[] = {
         {901, 33, -1, "a blob of 33^3 and a byte"},
         {911, 2, -1, "a blob of 2^3 and 64 KiB more"},
+        {915, 2, -1, "a blob of 2^3 in a reply that declares 1 GiB"},
         {902, 2, 0x7f, "a 2^3 header, then bytes without end"},
         {910, 0, 0, "a 2 KB error page with status 200"},
     };

@@ -180,6 +180,7 @@ TEST_F(WindowsOnlineClient, LutRepliesAreReadAsFarAsTheirHeaderNeeds) {
     const Lut trailing = api.downloadLut(911);
     ASSERT_EQ(trailing.getDimSize(), 2) << "2^3 and 64 KiB more";
     EXPECT_FLOAT_EQ(trailing.getData()[4 * 7], wintest::lutColour(911).r / 255.0f);
+    EXPECT_EQ(api.downloadLut(915).getDimSize(), 2) << "2^3 in a reply that declares 1 GiB";
     const Lut endless = api.downloadLut(902);
     ASSERT_EQ(endless.getDimSize(), 2) << "a 2^3 header, then bytes without end";
     EXPECT_FLOAT_EQ(endless.getData()[0], 0x7f / 255.0f);
