@@ -1,7 +1,7 @@
-// The online client under a hostile or silent service, on the loopback library: the seconds a call
-// or a "Next LUT" press holds the thread and the peak resident memory it adds (MiB), and the
-// resident size after 1,000 presses over distinct online LUTs of 33^3. Each case runs once: its
-// figures are sizes and waits, not rates.
+// The online client under a hostile, slow or silent service, on the loopback library: the seconds a
+// call or a press holds the thread and the peak resident memory it adds (MiB), and the resident
+// size after 1,000 presses over distinct online LUTs of 33^3. Each case runs once: its figures are
+// sizes and waits, not rates.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "host/standin/standin.h"
+#include "online/download_cache.h"
 #include "online/online_api.h"
 #include "tests/online/library_service.h"
 
@@ -59,13 +60,31 @@ void measureOnce(benchmark::State& state, What&& what) {
 void pointAt(const std::string& origin) { setenv("KOLVANE_LIBRARY_URL", origin.c_str(), 1); }
 
 // One listing call on a hostile folder: "Endless" (a body without end), "Deep" (4 MiB of nested
-// brackets) or "Flat" ("[{},{},...]" just under the listing cap: what a parsed listing may cost).
+// brackets), "Flat" ("[{},{},...]" just under the listing cap: what a parsed listing may cost) or
+// "Many/50000" (50,000 LUT entries, about 2.5 MB: five times the entries a listing may hold).
 void BM_Listing(benchmark::State& state, const char* folder) {
     pointAt(service().origin());
     measureOnce(state, [folder] {
         OnlineAPI api;
         api.loginAsGuest();
         benchmark::DoNotOptimize(api.lutBrowse(folder));
+    });
+}
+
+// A press over "Slow Press" (a quick LUT, one that takes about 6.5 s, a quick one) with its time
+// limit at limitSeconds: the seconds it holds the thread and the LUTs it got.
+void BM_PressOverASlowLut(benchmark::State& state) {
+    pointAt(service().origin());
+    measureOnce(state, [&] {
+        emptyDownloadCaches();
+        OnlineAPI api;
+        api.setPressLimit(std::chrono::seconds(state.range(0)));
+        api.loginAsGuest();
+        const nlohmann::json listing = api.lutBrowse("Slow Press");
+        int arrived = 0;
+        for (const nlohmann::json& entry : listing)
+            if (api.downloadLut(std::stoi(entry.at("id").get<std::string>())).getDimSize() > 0) ++arrived;
+        state.counters["luts"] = arrived;
     });
 }
 
@@ -154,6 +173,8 @@ void BM_NextPressesOverDistinctLuts(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_Listing, endless, "Endless")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Listing, nested_brackets_4MiB, "Deep")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Listing, flat_8MiB, "Flat")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Listing, entries_50000, "Many/50000")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PressOverASlowLut)->ArgName("limit_s")->Arg(2)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Lut256Download)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PressAgainstMuteService)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PressAgainstDrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

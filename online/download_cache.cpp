@@ -28,6 +28,12 @@ CacheBudget::Ticket CacheBudget::admit(size_t bytes, std::function<void()> evict
 
 void CacheBudget::touch(Ticket ticket) { uses_.splice(uses_.begin(), uses_, ticket); }
 
+void CacheBudget::evictAll() {
+    for (CacheUse& use : uses_) use.evict();
+    uses_.clear();
+    used_ = 0;
+}
+
 CacheBudget& downloadBudget() {
     static CacheBudget budget(kDownloadCacheBudget);
     return budget;
@@ -47,3 +53,5 @@ DownloadCache<std::string, DownloadBytes>& iconCash() {
     static DownloadCache<std::string, DownloadBytes> cache(downloadBudget(), bytesCost);
     return cache;
 }
+
+void emptyDownloadCaches() { downloadBudget().evictAll(); }

@@ -34,6 +34,8 @@ public:
     // Takes in an entry of bytes, first evicting least recently used ones until it fits. The
     // entry must fit.
     Ticket admit(size_t bytes, std::function<void()> evict);
+    // Evicts every entry.
+    void evictAll();
     // The entry was used: it leaves last now.
     void touch(Ticket ticket);
     size_t used() const { return used_; }
@@ -102,3 +104,6 @@ CacheBudget& downloadBudget();
 DownloadCache<int, Lut>& lutsCash();
 DownloadCache<int, DownloadBytes>& presetCash();
 DownloadCache<std::string, DownloadBytes>& iconCash();
+
+// Empties the three caches of this process (a test starts from none kept).
+void emptyDownloadCaches();

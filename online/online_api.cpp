@@ -1,6 +1,8 @@
 // The client: settings, login and the four signed GET requests over the shared transfer.
 #include "online/online_api.h"
 
+#include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -61,24 +63,39 @@ OnlineAPI::~OnlineAPI() { transferLibraryCleanup(); }
 
 bool OnlineAPI::hasService() const { return !baseUrl.empty() && !signingKey.empty(); }
 
-TransferResult OnlineAPI::send(const TransferRequest& request) {
+TransferResult OnlineAPI::send(TransferRequest request) {
     if (silent) return TransferResult();
+    using std::chrono::milliseconds;
+    const milliseconds left =
+        std::chrono::ceil<milliseconds>(pressStart + pressLimit - std::chrono::steady_clock::now());
+    if (left <= milliseconds::zero()) {
+        silent = true;
+        return TransferResult();
+    }
+    request.ceiling = std::min(request.ceiling, left);
     TransferResult result = transfer(request);
     if (!result.answered()) silent = true;
     return result;
 }
 
-std::optional<std::string> OnlineAPI::fetchBody(const std::string& url, std::function<size_t(const std::string&)> cap) {
+std::optional<std::string> OnlineAPI::fetchBody(const std::string& url, std::function<size_t(const std::string&)> cap,
+                                                bool enoughAtCap) {
     TransferRequest request;
     request.url = url;
     request.caBundle = caBundle;
     request.cap = std::move(cap);
-    TransferResult result = send(request);
+    request.enoughAtCap = enoughAtCap;
+    TransferResult result = send(std::move(request));
     if (!result.ok()) return std::nullopt;
     return std::move(result.body);
 }
 
-void OnlineAPI::beginPress() { silent = false; }
+void OnlineAPI::beginPress() {
+    silent = false;
+    pressStart = std::chrono::steady_clock::now();
+}
+
+void OnlineAPI::setPressLimit(std::chrono::milliseconds limit) { pressLimit = limit; }
 
 const char* OnlineAPI::getRequest(int index) {
     if (index < 0 || index >= static_cast<int>(std::size(kRequests))) return "";
@@ -137,8 +154,15 @@ nlohmann::json OnlineAPI::lutBrowse(const char* folder) {
     const std::optional<std::string> body =
         fetchBody(browseUrl(baseUrl, lastEmail, sign(session + name), name), fixedCap(kListingCap));
     if (!body || body->empty()) return nullptr;
-    // The parser's stacks and the parsed tree stay small however the service nests its reply.
-    if (!nestingWithin(*body, kListingDepth)) return nlohmann::json(nlohmann::json::value_t::discarded);
+    // Judged before parsing: the parser's stacks and the parsed tree stay small however the service
+    // nests its reply, and a listing of more entries than a folder may hold costs no parse and no
+    // tiles, downloads or steps: it fails as a reply past its cap does, quieting the press.
+    const ListingScan scan = scanListing(*body, kListingDepth);
+    if (scan.entries > kListingEntries) {
+        silent = true;
+        return nullptr;
+    }
+    if (!scan.nestingWithin) return nlohmann::json(nlohmann::json::value_t::discarded);
     return nlohmann::json::parse(*body, nullptr, false);
 }
 
@@ -146,7 +170,9 @@ Lut OnlineAPI::downloadLut(int id) {
     const std::optional<Lut> lut = lutsCash().lookUpOrFetch(id, [&]() -> std::optional<Lut> {
         if (!hasService()) return std::nullopt;
         const std::string key = std::to_string(id);
-        const std::optional<std::string> body = fetchBody(lutUrl(baseUrl, lastEmail, sign(session + key), id), lutBlobCap);
+        // Read up to what the header needs: bytes past it (an error page, a trailer) are never read.
+        const std::optional<std::string> body =
+            fetchBody(lutUrl(baseUrl, lastEmail, sign(session + key), id), lutBlobCap, true);
         if (!body) return std::nullopt;  // within its cap a blob's size fits an int
         return Lut(reinterpret_cast<const unsigned char*>(body->data()), static_cast<int>(body->size()));
     });

@@ -1,5 +1,5 @@
-// How large a reply of the online library may be, and how deep a listing may nest: a hostile or
-// broken service gets no more of the host's memory and time than what these replies can hold.
+// How large a reply of the online library may be, and how deep and long a listing may be: a hostile
+// or broken service gets no more of the host's memory and time than what these replies can hold.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,19 @@ constexpr size_t kIconCap = 8 * 1024 * 1024;
 
 // The deepest nesting of arrays and objects a listing may have.
 constexpr int kListingDepth = 64;
+// The most entries a listing may hold: every element of its array counts, whatever it names and
+// whether or not it is shown.
+constexpr size_t kListingEntries = 10000;
 
-// True when the JSON text never nests arrays and objects deeper than maxDepth (brackets inside
-// strings do not count) and never closes one it did not open. Other faults are the parser's.
-bool nestingWithin(const std::string& text, int maxDepth);
+// What one pass over a listing's JSON text finds, before it is parsed.
+struct ListingScan {
+    // Never nests arrays and objects deeper than maxDepth (brackets inside strings do not count)
+    // and never closes one it did not open. Other faults are the parser's.
+    bool nestingWithin = true;
+    // The elements of the top-level array (0 when the text is no array), counted up to the point
+    // where the nesting went too deep.
+    size_t entries = 0;
+};
+ListingScan scanListing(const std::string& text, int maxDepth);
+
+inline bool nestingWithin(const std::string& text, int maxDepth) { return scanListing(text, maxDepth).nestingWithin; }

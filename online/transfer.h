@@ -13,17 +13,22 @@
 // fewer than kStallBytes sent or received in that time, about a byte a second)...
 constexpr long kStallSeconds = 5;
 constexpr std::uint64_t kStallBytes = 5;
-// ...and when it runs longer than this, however steadily its bytes arrive.
+// ...and when it runs longer than its ceiling, however steadily its bytes arrive: at most this.
 constexpr long kTransferCeilingSeconds = 120;
 
 struct TransferRequest {
     std::string url;
     bool post = false;
     std::string body;      // the form body of a POST
-    std::string caBundle;  // a CA file (PEM) to verify the server with; "" for the system's trust store
+    std::string caBundle;  // a CA file (PEM), then the only trusted root; "" for the system's trust store
     // The most reply bytes accepted, given the bytes received so far (a LUT blob's header tells
-    // how large it is). A reply that passes it ends the transfer as a failure.
+    // how large it is). It never grows as more bytes arrive.
     std::function<size_t(const std::string& received)> cap;
+    // false: a reply that passes the cap ends the transfer as a failure. true: the cap is where
+    // the reply is enough: the transfer ends there as a whole reply, the rest unread.
+    bool enoughAtCap = false;
+    // The whole transfer, connection included, ends as a failure past this (the caller's time left).
+    std::chrono::milliseconds ceiling = std::chrono::seconds(kTransferCeilingSeconds);
 };
 
 struct TransferResult {
@@ -59,9 +64,13 @@ private:
     std::uint64_t checkpointBytes_ = 0;
 };
 
-// For the forms: appends a piece of the reply to body unless that passes the request's cap; the
-// body's storage never grows past the cap either. declared: the length the reply's headers give (0
-// when they give none), taken at once when it is within the cap. False: end the transfer as a
-// failure.
-bool appendReply(const TransferRequest& request, std::string& body, const char* data, size_t size,
-                 std::uint64_t declared);
+// What a form does after a piece of the reply: read on, end the transfer as a whole reply (the
+// cap of an enoughAtCap request is reached), or end it as a failure (past the cap, or no cap).
+enum class ReplyPiece { readOn, enough, refused };
+
+// For the forms: appends a piece of the reply to body within the request's cap (an enoughAtCap
+// request takes the piece up to the cap); the body's storage never grows past the cap either.
+// declared: the length the reply's headers give (0 when they give none), reserved at once when it
+// is within the cap.
+ReplyPiece appendReply(const TransferRequest& request, std::string& body, const char* data, size_t size,
+                       std::uint64_t declared);

@@ -11,8 +11,9 @@
 
 class ExclusiveRoot {
 public:
-    // The certificates of a PEM file (one or more "CERTIFICATE" blocks) or of a DER file; null when
-    // the file cannot be read, is larger than a CA file can be, or holds no certificate.
+    // The certificates of a PEM file (one or more "CERTIFICATE" blocks; the text around them is
+    // skipped); null when the file cannot be read, holds no certificate, a block that is broken or
+    // longer than any certificate, or more certificates than a CA file holds.
     static std::unique_ptr<ExclusiveRoot> load(const std::string& path);
     ~ExclusiveRoot();
     ExclusiveRoot(const ExclusiveRoot&) = delete;

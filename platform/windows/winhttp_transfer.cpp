@@ -1,5 +1,7 @@
 // The WinHTTP form of the transfer: HTTPS only, the system's certificate and host-name checks, no
-// redirects, no cookies, a connection of its own for every request.
+// redirects, no cookies, a connection of its own for every request. Every wait (name, connection,
+// handshake, sending, headers, each piece of the body) ends at the stall limit or at the request's
+// ceiling, whichever comes first, and the body is judged against both between pieces.
 //
 // With a CA file set (KOLVANE_LIBRARY_CA), its certificates are the only trusted roots. WinHTTP
 // cannot be given roots of its own, and a request it has connected goes out whatever its callbacks
@@ -86,19 +88,25 @@ void CALLBACK beforeSending(HINTERNET request, DWORD_PTR context, DWORD status, 
     WinHttpCloseHandle(request);
 }
 
+// The longest wait that keeps within the stall limit and before deadline: at least a millisecond
+// (0 would mean no limit).
+DWORD waitWithin(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<DWORD>(std::clamp<long long>(left, 1, kStallMilliseconds));
+}
+
 // Sets what every request has: no redirect, no keep-alive (WinHTTP would hand a later request a
 // connection checked under other settings), no cookies, no answer to an authentication challenge
-// (never the user's Windows logon), the stall limit for all of the reply's headers (Wine applies it
-// to the handshake and to each wait for the headers instead). With a CA file the system's root
-// check is off: the caller checks the root.
-bool restrict(HINTERNET request, bool caFile) {
+// (never the user's Windows logon), the wait (the stall limit, or the time left) for all of the
+// reply's headers (Wine applies it to the handshake and to each wait for the headers instead).
+// With a CA file the system's root check is off: the caller checks the root.
+bool restrict(HINTERNET request, bool caFile, DWORD wait) {
     DWORD disabled =
         WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_KEEP_ALIVE | WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION;
     if (!WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof(disabled))) return false;
     DWORD logon = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
     if (!WinHttpSetOption(request, WINHTTP_OPTION_AUTOLOGON_POLICY, &logon, sizeof(logon))) return false;
-    DWORD stall = kStallMilliseconds;
-    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &stall, sizeof(stall));  // not on older systems
+    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait, sizeof(wait));  // not on older systems
     if (!caFile) return true;
     DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
     return WinHttpSetOption(request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof(flags)) != FALSE;
@@ -131,29 +139,35 @@ std::uint64_t declaredLength(HINTERNET request) {
     return length;
 }
 
-// Reads the reply's body into body within the request's cap, the stall limit and the ceiling.
-// sent: the bytes of the request's body. False when the body does not arrive whole.
-bool receiveBody(HINTERNET handle, const TransferRequest& request, Clock::time_point start, std::uint64_t sent,
-                 std::string& body) {
+// Reads the reply's body into body within the request's cap, the stall limit and the ceiling
+// (deadline). sent: the bytes of the request's body. False when the body does not arrive whole.
+bool receiveBody(HINTERNET handle, const TransferRequest& request, Clock::time_point start,
+                 Clock::time_point deadline, std::uint64_t sent, std::string& body) {
     const std::uint64_t declared = declaredLength(handle);
-    // A declared length past the cap fails before any of the body is read.
-    if (request.cap && declared > request.cap("")) return false;
+    // A declared length past the cap fails before any of the body is read; a reply that is enough
+    // at its cap may be as long as it likes.
+    if (request.cap && !request.enoughAtCap && declared > request.cap("")) return false;
     StallWatch watch(start);
     std::vector<char> piece(kPieceBytes);
     std::uint64_t received = 0;
     for (;;) {
         const auto now = Clock::now();
-        if (!watch.moving(sent + received, now) || now - start >= std::chrono::seconds(kTransferCeilingSeconds))
-            return false;
-        // Waits for at most one piece of the connection (its receive time-out is the stall limit),
-        // so a drip is judged between pieces.
+        if (!watch.moving(sent + received, now) || now >= deadline) return false;
+        // Waits for at most one piece of the connection, and no longer than the stall limit or the
+        // ceiling, so a drip is judged between pieces.
+        DWORD wait = waitWithin(deadline);
+        WinHttpSetOption(handle, WINHTTP_OPTION_RECEIVE_TIMEOUT, &wait, sizeof(wait));
         DWORD available = 0;
         if (!WinHttpQueryDataAvailable(handle, &available)) return false;
         if (available == 0) break;
         DWORD read = 0;
         if (!WinHttpReadData(handle, piece.data(), std::min(available, kPieceBytes), &read)) return false;
         if (read == 0) break;
-        if (!appendReply(request, body, piece.data(), read, declared)) return false;
+        switch (appendReply(request, body, piece.data(), read, declared)) {
+        case ReplyPiece::readOn: break;
+        case ReplyPiece::enough: return true;  // the rest is never read
+        case ReplyPiece::refused: return false;
+        }
         received += read;
     }
     // A connection that ended before the declared length ended a cut reply.
@@ -173,26 +187,30 @@ std::unique_ptr<ExclusiveRoot> checkedRoots(const std::string& caFile, const Tar
 
 TransferResult run(const TransferRequest& request) {
     const auto start = Clock::now();
+    const auto deadline = start + request.ceiling;
     TransferResult result;
     const std::optional<Target> target = httpsTarget(request.url);
     if (!target || request.body.size() > MAXDWORD) return result;
 
     std::unique_ptr<ExclusiveRoot> roots;
     if (!request.caBundle.empty() &&
-        !(roots = checkedRoots(request.caBundle, *target, start + std::chrono::seconds(kStallSeconds))))
+        !(roots = checkedRoots(request.caBundle, *target,
+                               std::min(deadline, start + std::chrono::seconds(kStallSeconds)))))
         return result;
 
     const UniqueInternet session(
         WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) return result;
-    // Name resolution, connection, sending and each wait for the reply: the stall limit.
-    WinHttpSetTimeouts(session.get(), kStallMilliseconds, kStallMilliseconds, kStallMilliseconds, kStallMilliseconds);
+    // Name resolution, connection, sending and each wait for the reply: the stall limit, or less
+    // when the ceiling comes first.
+    const int wait = static_cast<int>(waitWithin(deadline));
+    WinHttpSetTimeouts(session.get(), wait, wait, wait, wait);
     const UniqueInternet connection(WinHttpConnect(session.get(), target->host.c_str(), target->port, 0));
     if (!connection) return result;
     UniqueInternet handle(WinHttpOpenRequest(connection.get(), request.post ? L"POST" : L"GET",
                                              target->pathAndQuery.c_str(), nullptr, WINHTTP_NO_REFERER,
                                              WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE));
-    if (!handle || !restrict(handle.get(), roots != nullptr)) return result;
+    if (!handle || !restrict(handle.get(), roots != nullptr, waitWithin(deadline))) return result;
 
     Pin pin{roots.get(), &target->host};
     if (roots && WinHttpSetStatusCallback(handle.get(), beforeSending, WINHTTP_CALLBACK_FLAG_SEND_REQUEST, 0) ==
@@ -209,7 +227,7 @@ TransferResult run(const TransferRequest& request) {
     }
     if (!sent || !WinHttpReceiveResponse(handle.get(), nullptr)) return result;
     result.status = statusCode(handle.get());
-    result.complete = receiveBody(handle.get(), request, start, bodySize, result.body);
+    result.complete = receiveBody(handle.get(), request, start, deadline, bodySize, result.body);
     if (!result.complete) std::string().swap(result.body);
     return result;
 }

@@ -33,13 +33,14 @@ static_assert(sizeof("kT3st-Key.for_the~loopback-library0123456789abcdefghijklmn
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args, int stdoutFd) {
+pid_t spawn(const std::vector<std::string>& args, int stdoutFd, int stderrFd = -1) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     pid_t pid = -1;
     const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -54,16 +55,21 @@ int waitFor(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void makeCertificate(const std::string& cert, const std::string& key) {
+}  // namespace
+
+int runProgram(const std::vector<std::string>& args) {
     const int devNull = ::open("/dev/null", O_WRONLY);
-    const pid_t pid = spawn({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
-                             "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key, "-out", cert},
-                            devNull);
+    const pid_t pid = spawn(args, devNull, devNull);
     ::close(devNull);
-    if (pid < 0 || waitFor(pid) != 0) throw std::runtime_error("openssl could not make the test certificate");
+    return pid < 0 ? -1 : waitFor(pid);
 }
 
-}  // namespace
+void makeCertificate(const std::string& cert, const std::string& key, const std::string& commonName) {
+    if (runProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                    "-days", "2", "-subj", "/CN=" + commonName, "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
+                    "-keyout", key, "-out", cert}) != 0)
+        throw std::runtime_error("openssl could not make the test certificate");
+}
 
 LibraryService::LibraryService() {
     char pattern[] = "/tmp/kolvane-library-XXXXXX";
@@ -103,10 +109,21 @@ LibraryService::~LibraryService() {
     std::filesystem::remove_all(folder_, ignored);
 }
 
+void LibraryService::forgetEarlierRequests() {
+    std::ifstream in(logFile_);
+    forgottenLines_ = 0;
+    for (std::string line; std::getline(in, line);) ++forgottenLines_;
+}
+
 std::vector<LoggedRequest> LibraryService::records(const std::string& method) const {
     std::vector<LoggedRequest> all;
     std::ifstream in(logFile_);
+    size_t skipped = 0;
     for (std::string line; std::getline(in, line);) {
+        if (skipped < forgottenLines_) {
+            ++skipped;
+            continue;
+        }
         const nlohmann::json j = nlohmann::json::parse(line);
         LoggedRequest r;
         r.method = j["method"];
@@ -143,6 +160,7 @@ size_t LibraryService::count(const std::string& prefix) const {
 std::unique_ptr<LibraryService> LibraryServiceTest::service;
 
 void LibraryServiceTest::SetUp() {
+    service->forgetEarlierRequests();
     setenv("KOLVANE_LIBRARY_URL", service->origin().c_str(), 1);
     setenv("KOLVANE_LIBRARY_KEY", kTestKey, 1);
     setenv("KOLVANE_LIBRARY_CA", service->caFile().c_str(), 1);

@@ -41,6 +41,9 @@ public:
     // The local folder that a title of the folder "Separators" climbs to (empty at start).
     std::string plantedFolder() const { return folder_ + "/planted"; }
 
+    // From now on requests(), count(), bytesSentBeforeHangUp() and muteConnections() see only
+    // what the service logs after this call: a test that shares the service starts from its own log.
+    void forgetEarlierRequests();
     std::vector<LoggedRequest> requests() const;
     // Requests whose target begins with prefix ("/lutload.php?" or "/lutlogin.php").
     size_t count(const std::string& prefix) const;
@@ -56,12 +59,13 @@ private:
     std::string caFile_;
     std::string logFile_;
     std::string origin_;
+    size_t forgottenLines_ = 0;
     int mutePort_ = 0;
     pid_t pid_ = -1;
 };
 
 // Suites that share one service per test process; every test starts with the client settings
-// pointed at it (tests may change them).
+// pointed at it (tests may change them) and with a log of its own.
 class LibraryServiceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { service = std::make_unique<LibraryService>(); }
@@ -72,6 +76,14 @@ protected:
 
 // A loopback port that nothing listens on (bound, then closed).
 int closedPort();
+
+// Runs a program (found on PATH) with this process's environment, its output thrown away: its exit
+// status, or -1 when it could not be started or did not exit.
+int runProgram(const std::vector<std::string>& args);
+
+// A self-signed certificate for 127.0.0.1 and localhost with the subject name commonName, and its
+// private key, made by openssl. Throws std::runtime_error when openssl fails.
+void makeCertificate(const std::string& cert, const std::string& key, const std::string& commonName = "127.0.0.1");
 
 // The colour (0..255 per channel) of every entry of the service's LUT with this id.
 struct Rgb8 {

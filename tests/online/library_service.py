@@ -11,8 +11,9 @@ sent nothing leaves a "TLS" line alone), "SENT", what a body without end or a dr
 client hung up, and "MUTE", a connection to the silent port.
 
 Some names get hostile replies: bodies without end, replies one byte past what they may hold,
-nesting without end, a drip of a byte every two seconds, no answer at all after the handshake, and
-titles that are paths. A second port accepts connections and never says a word (not even TLS).
+nesting without end, listings of more entries than a folder may hold, LUT replies longer than their
+header needs (an error page, trailing bytes), a drip of a byte every two seconds, a slow LUT, no
+answer at all after the handshake, and titles that are paths. A second port accepts connections and never says a word (not even TLS).
 With --turncoat-cert, a third port serves the same library under the main certificate and that
 one by turns, connection by connection: a server whose certificate changes between two connections.
 Prints "port N mute M" (and " turncoat T") on its first line once all listen.
@@ -105,6 +106,12 @@ LIBRARY = {
                    None, lut(93, "Omega"), folder("Separators/Kept", "Kept/"), link("Web/Link", "https://127.0.0.1/l")],
     "Heavy Presets": [lut(906, "Heavy"), lut(908, "Light")],
     "Heavy Luts": [lut(902, "Heavy"), lut(909, "Light")],
+    # LUT replies longer than their header needs, then a LUT that must still arrive.
+    "Long Replies": [lut(910, "Error Page"), lut(911, "Trailing"), lut(912, "After")],
+    # A LUT that takes about 6.5 s between two quick ones.
+    "Slow Press": [lut(913, "Before"), lut(903, "Slow"), lut(914, "After")],
+    # Like "My Looks", with LUTs no other folder names (a test that counts downloads).
+    "Steps": [lut(100, "Warm"), lut(101, "Cool"), link("More", "https://127.0.0.1/more"), lut(102, "Neutral")],
 }
 BIG_FOLDER_SIZE = 1000  # "Big": LUTs 10000 to 10999, each of 33^3 entries
 BIG_FIRST_ID = 10000
@@ -113,6 +120,10 @@ BIG_EDGE = 33
 MANY_PREFIX = "Many/"
 MANY_ID = 95
 MANY_MOST = 1000000
+# "Mixed/N": N entries of every kind: the LUT "First", a folder, a link, N - 4 LUTs whose titles are
+# paths (never shown, never downloaded), the LUT "Last".
+MIXED_PREFIX = "Mixed/"
+MIXED_FIRST_ID, MIXED_HIDDEN_ID, MIXED_LAST_ID = 96, 97, 98
 RAW_FOLDERS = {"Not Json": b"this is not json"}
 ALWAYS_FAILING = {41}          # /lutload.php answers 500 for these ids (LUT and preset)
 FAIL_ONCE = {60}               # the first LUT and the first preset request answer 503
@@ -124,6 +135,9 @@ EDGE_LUTS = {900: 33, 901: 33, 904: 256}    # exactly the bytes their edge size 
 OVER_LUTS = {901}
 ENDLESS_LUTS = {902}                         # a 2^3 header, then bytes without end
 SLOW_LUTS = {903}                            # 33^3, steadily over about 6.5 s
+ERROR_PAGE_LUTS = {910}                      # a 2 KB HTML page with status 200
+TRAILING_LUTS = {911}                        # a whole 2^3 blob, then 64 KiB more
+DECLARED_LUTS = {915}                        # a whole 2^3 blob in a reply that declares 1 GiB
 ENDLESS_PRESETS = {907}
 # Folders with hostile listings.
 ENDLESS_FOLDER = "Endless"      # a listing without end
@@ -164,6 +178,23 @@ def many_folder(name):
     if not name.startswith(MANY_PREFIX) or not count.isdigit() or int(count) > MANY_MOST:
         return None
     return [lut(MANY_ID, "Many %05d" % k) for k in range(int(count))]
+
+
+def mixed_folder(name):
+    """The listing of "Mixed/N", or None for any other name."""
+    count = name[len(MIXED_PREFIX):]
+    if not name.startswith(MIXED_PREFIX) or not count.isdigit() or not 4 <= int(count) <= MANY_MOST:
+        return None
+    hidden = [lut(MIXED_HIDDEN_ID, "Sub/Hidden %05d" % k) for k in range(int(count) - 4)]
+    return ([lut(MIXED_FIRST_ID, "First"), folder("My Looks", "My Looks"), link("Shop", "https://127.0.0.1/shop")] +
+            hidden + [lut(MIXED_LAST_ID, "Last")])
+
+
+def error_page():
+    """What a web server may answer in place of a LUT: about 2 KB of HTML."""
+    text = b"<!DOCTYPE html>\n<html><head><title>Service unavailable</title></head><body>\n"
+    text += b"<p>The service is busy. Please try again later.</p>\n" * 36
+    return text + b"</body></html>\n"
 
 
 def preset_bytes(lid):
@@ -255,9 +286,11 @@ class Library:
                 return 200, hostile
             if name == "Big":
                 return 200, json.dumps(big_folder()).encode("utf-8")
-            many = many_folder(name)
-            if many is not None:
-                return 200, json.dumps(many).encode("utf-8")
+            listed = many_folder(name)
+            if listed is None:
+                listed = mixed_folder(name)
+            if listed is not None:
+                return 200, json.dumps(listed).encode("utf-8")
             return 200, json.dumps(LIBRARY.get(name, [])).encode("utf-8")
         if path == "/lutload.php":
             ident = query.get("id", "")
@@ -282,6 +315,12 @@ class Library:
                 return 200, Endless(lut_blob(lid)[:88], b"\x7f" * 65536)
             if lid in SLOW_LUTS:
                 return 200, Paced(lut_blob(lid, 33), 2048, 0.12)
+            if lid in ERROR_PAGE_LUTS:
+                return 200, error_page()
+            if lid in TRAILING_LUTS:
+                return 200, lut_blob(lid) + b"\xff" * (64 * KIB)
+            if lid in DECLARED_LUTS:
+                return 200, Declared(lut_blob(lid), 1024 * MIB)
             if BIG_FIRST_ID <= lid < BIG_FIRST_ID + BIG_FOLDER_SIZE:
                 return 200, lut_blob(lid, BIG_EDGE)
             return 200, (b"short" if lid in SHORT_REPLIES else lut_blob(lid))
@@ -325,6 +364,23 @@ class Endless:
         finally:
             # How much the client took before it hung up, for the tests to see.
             handler.server.library.record("SENT", handler.path, {}, str(sent))
+
+
+class Declared:
+    """A body that declares length bytes: head, then zero bytes until the client hangs up."""
+    def __init__(self, head, length):
+        self.head, self.length = head, length
+
+    def send(self, handler):
+        handler.send_response(200)
+        handler.send_header("Content-Length", str(self.length))
+        handler.end_headers()
+        handler.wfile.write(self.head)
+        sent = len(self.head)
+        while sent < self.length:
+            piece = bytes(min(64 * KIB, self.length - sent))
+            handler.wfile.write(piece)
+            sent += len(piece)
 
 
 class Drip:

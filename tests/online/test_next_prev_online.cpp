@@ -1,5 +1,8 @@
 // "Next LUT" and "Previous LUT" in online folders: the stand-in host loading the real module, the
 // loopback library service, a saved login in a private HOME.
+//
+// The module is loaded once for the process and cannot be unloaded, so its download caches last
+// from test to test: a test that counts downloads steps through LUT ids no other test here asks for.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -87,25 +90,25 @@ protected:
 };
 
 TEST_F(NextPrevOnline, FolderStepsOverLinksAndWrapsBothWays) {
-    startAt("My Looks/Warm");
+    startAt("Steps/Warm");  // LUTs 100 to 102, asked for by this test alone
     const A_long update = host->value(kUpdate);
     EXPECT_NE(press(kNext) & PF_OutFlag_FORCE_RERENDER, 0);
-    EXPECT_EQ(lutName(), "My Looks/Cool");
-    EXPECT_EQ(record(*host)->lutNameLength, 13);
-    expectTableOf(11);
-    EXPECT_EQ(preset(), presetOf(11));
+    EXPECT_EQ(lutName(), "Steps/Cool");
+    EXPECT_EQ(record(*host)->lutNameLength, 10);
+    expectTableOf(101);
+    EXPECT_EQ(preset(), presetOf(101));
     EXPECT_EQ(host->value(kUpdate), (update + 1) % 100);
 
     press(kNext);
-    EXPECT_EQ(lutName(), "My Looks/Neutral");
-    expectTableOf(12);
+    EXPECT_EQ(lutName(), "Steps/Neutral");
+    expectTableOf(102);
     press(kNext);
-    EXPECT_EQ(lutName(), "My Looks/Warm");
-    expectTableOf(10);
+    EXPECT_EQ(lutName(), "Steps/Warm");
+    expectTableOf(100);
     press(kPrevious);
-    EXPECT_EQ(lutName(), "My Looks/Neutral");
-    expectTableOf(12);
-    EXPECT_EQ(preset(), presetOf(12));
+    EXPECT_EQ(lutName(), "Steps/Neutral");
+    expectTableOf(102);
+    EXPECT_EQ(preset(), presetOf(102));
     // Each LUT and preset came once; every step listed the folder again.
     EXPECT_EQ(service->count("/lutbrowse.php?"), 4u);
     EXPECT_EQ(service->count("/lutload.php?"), 6u);
@@ -296,18 +299,42 @@ TEST_F(NextPrevOnline, PresetPastItsCapIsNeitherKeptNorSavedAndEndsThePress) {
     EXPECT_EQ(requests906, 1u);
 }
 
-TEST_F(NextPrevOnline, EndlessLutEndsAtItsCap) {
+TEST_F(NextPrevOnline, EndlessLutIsReadAsFarAsItsHeaderNeeds) {
     startAt("Heavy Luts/Heavy");
     press(kNext);
     EXPECT_EQ(lutName(), "Heavy Luts/Light");
     expectTableOf(909);
-    press(kNext);
+    press(kNext);  // a 2^3 header, then 0x7f without end: the table of the first 1,000 bytes
     EXPECT_EQ(lutName(), "Heavy Luts/Heavy");
-    expectTableOf(909);
+    const Lut& heavy = record(*host)->lut;
+    ASSERT_EQ(heavy.getDimSize(), 2);
+    EXPECT_FLOAT_EQ(heavy.getData()[0], 0x7f / 255.0f);
+    EXPECT_FLOAT_EQ(heavy.getData()[4 * 7 + 2], 0x7f / 255.0f);
     EXPECT_LT(service->bytesSentBeforeHangUp("/lutload.php?"), 1000 + 32 * 1024 * 1024);
-    press(kNext);  // a new press asks again, and goes on
+    press(kNext);
     EXPECT_EQ(lutName(), "Heavy Luts/Light");
     expectTableOf(909);
+}
+
+// Every entry of a listing counts, shown or not: at 10,000 the step finds its neighbour past 9,996
+// titles that are paths; one entry more and the listing is refused, no neighbour is found and the
+// press sends nothing after it.
+TEST_F(NextPrevOnline, ListingOfTenThousandEntriesStepsAndOneMoreFindsNoNeighbour) {
+    startAt("Mixed/10000/First");
+    press(kPrevious);
+    EXPECT_EQ(lutName(), "Mixed/10000/Last");
+    expectTableOf(98);
+
+    startAt("Mixed/10001/Last");
+    const A_long update = host->value(kUpdate);
+    const size_t before = service->requests().size();
+    EXPECT_NE(press(kNext) & PF_OutFlag_FORCE_RERENDER, 0);
+    EXPECT_EQ(lutName(), "Mixed/10001/Last");
+    expectTableOf(98);
+    EXPECT_EQ(host->value(kUpdate), (update + 1) % 100);
+    const auto requests = service->requests();
+    ASSERT_EQ(requests.size(), before + 1) << "the listing alone";
+    EXPECT_EQ(requests.back().path, "/lutbrowse.php");
 }
 
 TEST_F(NextPrevOnline, SavedPasswordWithMarkupCharactersSignsIn) {

@@ -2,12 +2,19 @@
 // go out, the download caches and every way a transfer can fail.
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "online/download_cache.h"
 #include "online/online_api.h"
@@ -20,6 +27,11 @@ namespace {
 
 class OnlineClient : public onlinetest::LibraryServiceTest {
 protected:
+    // Each test starts with nothing downloaded in this process.
+    void SetUp() override {
+        LibraryServiceTest::SetUp();
+        emptyDownloadCaches();
+    }
     static std::string lastTarget() { return service->requests().back().target; }
 };
 
@@ -281,8 +293,6 @@ TEST_F(OnlineClient, RepliesAreTakenUpToTheirCapAndFailOneBytePast) {
         {"icon past 8 MiB", [](OnlineAPI& a) { return size_t(a.donwloadIconFolder("Over Icon").size); }, 0,
          "/luticon.php?"},
         {"LUT blob of 33^3", [](OnlineAPI& a) { return size_t(a.downloadLut(900).getDimSize()); }, 33, ""},
-        {"LUT blob of 33^3 and a byte", [](OnlineAPI& a) { return size_t(a.downloadLut(901).getDimSize()); }, 0,
-         "/lutload.php?"},
         {"listing at 8 MiB", [](OnlineAPI& a) { return a.lutBrowse("Cap Listing").size(); }, 1, ""},
         {"listing past 8 MiB",
          [](OnlineAPI& a) { return a.lutBrowse("Over Listing").is_null() ? size_t(0) : size_t(99); }, 0, ""},
@@ -322,7 +332,7 @@ TEST_F(OnlineClient, EndlessRepliesEndAtTheirCap) {
     {
         OnlineAPI api;
         api.loginAsGuest();
-        EXPECT_EQ(api.downloadLut(902).getDimSize(), 0) << "a 2^3 header, then bytes without end";
+        EXPECT_EQ(api.downloadLut(902).getDimSize(), 2) << "a 2^3 header, then bytes without end: read to 1,000";
         EXPECT_LT(service->bytesSentBeforeHangUp("/lutload.php?"), 1000 + kBuffered);
     }
     {
@@ -330,6 +340,92 @@ TEST_F(OnlineClient, EndlessRepliesEndAtTheirCap) {
         api.loginAsGuest();
         EXPECT_EQ(api.downloadLutPreset(907).size, 0u);
         EXPECT_LT(service->bytesSentBeforeHangUp("/lutload.php?"), 4 * kMiB + kBuffered);
+    }
+}
+
+// A LUT reply is read as far as its header needs and no further, and decoded from those bytes:
+// what follows a blob is never looked at, and a reply that is no LUT is the empty LUT. Each is an
+// answer: it is kept, and the press goes on.
+TEST_F(OnlineClient, LutReplyIsReadAsFarAsItsHeaderNeedsAndThePressGoesOn) {
+    struct Case {
+        int id;
+        int edge;
+        int colour;  // of every entry (0..255, all three channels); -1: the service's colour of id
+        const char* what;
+    };
+    const Case cases[] = {
+        {901, 33, -1, "a blob of 33^3 and a byte"},
+        {911, 2, -1, "a blob of 2^3 and 64 KiB more"},
+        {915, 2, -1, "a blob of 2^3 in a reply that declares 1 GiB"},
+        {902, 2, 0x7f, "a 2^3 header, then bytes without end"},
+        {910, 0, 0, "a 2 KB error page with status 200"},
+    };
+    OnlineAPI api;  // one press for all of them
+    api.loginAsGuest();
+    for (const Case& c : cases) {
+        const Lut lut = api.downloadLut(c.id);
+        ASSERT_EQ(lut.getDimSize(), c.edge) << c.what;
+        if (c.edge > 0) {
+            const onlinetest::Rgb8 own = onlinetest::lutColour(c.id);
+            const onlinetest::Rgb8 expected = c.colour < 0 ? own : onlinetest::Rgb8{c.colour, c.colour, c.colour};
+            const size_t last = static_cast<size_t>(c.edge) * c.edge * c.edge - 1;
+            for (size_t entry : {size_t(0), last}) {
+                EXPECT_FLOAT_EQ(lut.getData()[4 * entry], expected.r / 255.0f) << c.what;
+                EXPECT_FLOAT_EQ(lut.getData()[4 * entry + 1], expected.g / 255.0f) << c.what;
+                EXPECT_FLOAT_EQ(lut.getData()[4 * entry + 2], expected.b / 255.0f) << c.what;
+            }
+        }
+        const size_t before = service->count("/lutload.php?");
+        EXPECT_EQ(api.downloadLut(c.id).getDimSize(), c.edge) << c.what;
+        EXPECT_EQ(service->count("/lutload.php?"), before) << c.what << ": kept, not asked again";
+    }
+    EXPECT_EQ(api.downloadLut(912).getDimSize(), 2) << "the press goes on";
+    EXPECT_LT(service->bytesSentBeforeHangUp("/lutload.php?"), 1000 + 32 * kMiB) << "902 was not read on";
+}
+
+// Every element of a listing's array counts, whatever it names; a listing of more than 10,000
+// fails as a reply past its cap does, and the rest of the press sends nothing.
+TEST_F(OnlineClient, ListingHoldsAtMostTenThousandEntries) {
+    OnlineAPI api;
+    api.loginAsGuest();
+    EXPECT_EQ(api.lutBrowse("Many/10000").size(), 10000u);
+    const nlohmann::json mixed = api.lutBrowse("Mixed/10000");
+    ASSERT_TRUE(mixed.is_array());
+    EXPECT_EQ(mixed.size(), 10000u);
+    EXPECT_EQ(mixed[1]["id"], "-1");
+    EXPECT_EQ(mixed[2]["id"], "-2");
+    const size_t before = service->requests().size();
+    EXPECT_TRUE(api.lutBrowse("Mixed/10001").is_null());
+    EXPECT_EQ(api.downloadLut(96).getDimSize(), 0);
+    EXPECT_TRUE(api.lutBrowse("My Looks").is_null());
+    EXPECT_EQ(service->requests().size(), before + 1) << "nothing after the listing";
+
+    for (const char* folder : {"Many/10001", "Flat"}) {  // Flat: millions of "{}" under the byte cap
+        api.beginPress();
+        EXPECT_TRUE(api.lutBrowse(folder).is_null()) << folder;
+    }
+    api.beginPress();
+    EXPECT_TRUE(api.lutBrowse("My Looks").is_array()) << "a new press sends again";
+}
+
+TEST(ListingScan, CountsTheElementsOfTheTopLevelArrayOnly) {
+    struct Case {
+        const char* text;
+        size_t entries;
+    };
+    const Case cases[] = {
+        {"[]", 0},
+        {" [ ] ", 0},
+        {"[{}]", 1},
+        {"[ {\"id\":\"1\",\"a\":[1,2,3]} , \"x,y]\" ,[4,5], 6,null ]", 5},
+        {"{\"a\":1,\"b\":[1,2]}", 0},
+        {"\"[1,2]\"", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        const ListingScan scan = scanListing(c.text, kListingDepth);
+        EXPECT_TRUE(scan.nestingWithin) << c.text;
+        EXPECT_EQ(scan.entries, c.entries) << c.text;
     }
 }
 
@@ -391,6 +487,32 @@ TEST_F(OnlineClient, DripEndsAsAStall) {
     EXPECT_EQ(service->requests().size(), before);
 }
 
+// A press spends at most its limit on its transfers: a download still running then is cut, is not
+// kept, and the rest of the press sends nothing; once the time is up nothing goes out at all.
+TEST_F(OnlineClient, PressEndsItsTransfersAtItsLimit) {
+    OnlineAPI api;
+    api.setPressLimit(std::chrono::seconds(2));
+    api.loginAsGuest();
+    EXPECT_EQ(api.downloadLut(913).getDimSize(), 2);
+    EXPECT_EQ(api.downloadLut(903).getDimSize(), 0) << "107,899 bytes over about 6.5 s: cut at 2 s";
+    const size_t before = service->requests().size();
+    EXPECT_EQ(api.downloadLut(914).getDimSize(), 0);
+    EXPECT_EQ(service->requests().size(), before) << "the rest of the press sends nothing";
+    EXPECT_FALSE(api.cachedLut(903)) << "a cut download is not kept";
+
+    // A press whose time ran out while nothing was sent sends nothing either; a new press has its
+    // time again.
+    api.beginPress();
+    api.setPressLimit(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(api.downloadLut(914).getDimSize(), 0);
+    EXPECT_EQ(service->requests().size(), before);
+    api.setPressLimit(kPressLimit);
+    api.beginPress();
+    EXPECT_EQ(api.downloadLut(914).getDimSize(), 2);
+    EXPECT_EQ(service->requests().size(), before + 1);
+}
+
 TEST_F(OnlineClient, DownloadThatKeepsArrivingIsNotCutAtTheStallTime) {
     OnlineAPI api;
     api.loginAsGuest();
@@ -405,6 +527,110 @@ TEST_F(OnlineClient, ErrorStatusIsAnAnswerAndThePressGoesOn) {
     EXPECT_TRUE(api.lutBrowse("My Looks").is_array());
     EXPECT_EQ(api.donwloadIconFolder("Nowhere").size, 0u) << "404";
     EXPECT_EQ(api.downloadLut(13).getDimSize(), 2);
+}
+
+// The look-ups a drawing pass may make: they give what a download kept, and never send.
+TEST_F(OnlineClient, CacheLookUpsSendNothingAndGiveWhatADownloadKept) {
+    OnlineAPI api;
+    api.loginAsGuest();
+    EXPECT_FALSE(api.cachedLut(14));
+    EXPECT_FALSE(api.cachedIcon("My Looks"));
+    EXPECT_EQ(service->requests().size(), 0u);
+
+    const Lut lut = api.downloadLut(14);
+    const MemoryStruct icon = api.donwloadIconFolder("My Looks");
+    const std::string iconBytes(reinterpret_cast<const char*>(icon.memory), icon.size);
+    api.downloadLut(70);  // a whole reply that is no LUT: kept as the empty LUT
+    api.downloadLut(41);  // 500: not kept
+    api.donwloadIconFolder("Nowhere");  // 404: not kept
+    const size_t sent = service->requests().size();
+    ASSERT_EQ(sent, 5u);
+
+    const std::optional<Lut> kept = api.cachedLut(14);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->getData(), lut.getData());
+    EXPECT_EQ(kept->getDimSize(), 2);
+    const std::optional<MemoryStruct> keptIcon = api.cachedIcon("My Looks");
+    ASSERT_TRUE(keptIcon);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(keptIcon->memory), keptIcon->size), iconBytes);
+    const std::optional<Lut> empty = api.cachedLut(70);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->getDimSize(), 0);
+    EXPECT_FALSE(api.cachedLut(41));
+    EXPECT_FALSE(api.cachedIcon("Nowhere"));
+    OnlineAPI other;  // the caches are the process's
+    EXPECT_TRUE(other.cachedLut(14));
+    EXPECT_EQ(service->requests().size(), sent);
+}
+
+// A CA setting that cannot be read as one trusts nothing: the transfer fails before a request goes
+// out.
+TEST_F(OnlineClient, UnreadableCaSettingSendsNothing) {
+    const std::string notACa = service->folder() + "/not a ca.pem";
+    std::ofstream(notACa) << "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydGlmaWNhdGU=\n-----END CERTIFICATE-----\n";
+    for (const std::string& setting : {service->folder() + "/missing.pem", notACa, service->folder()}) {
+        setenv("KOLVANE_LIBRARY_CA", setting.c_str(), 1);
+        OnlineAPI api;
+        EXPECT_EQ(api.login("one@test", "x"), -5) << setting;
+        OnlineAPI guest;
+        guest.loginAsGuest();
+        EXPECT_TRUE(guest.lutBrowse("My Looks").is_null()) << setting;
+    }
+    EXPECT_EQ(service->requests().size(), 0u);
+}
+
+// libcurl's built-in folder of roots and its built-in CA file ("" when it has none).
+struct BuiltInRoots {
+    std::string folder;
+    std::string file;
+};
+
+BuiltInRoots builtInRoots() {
+    BuiltInRoots roots;
+    if (CURL* handle = curl_easy_init()) {
+        char* path = nullptr;
+        if (curl_easy_getinfo(handle, CURLINFO_CAPATH, &path) == CURLE_OK && path) roots.folder = path;
+        path = nullptr;
+        if (curl_easy_getinfo(handle, CURLINFO_CAINFO, &path) == CURLE_OK && path) roots.file = path;
+        curl_easy_cleanup(handle);
+    }
+    return roots;
+}
+
+// The service's CA, hashed, in the folder of roots libcurl was built with, for one child process
+// (a private mount namespace binds a folder over it; the built-in CA file, when it lies in that
+// folder, holds another CA there): the client run there trusts the service without the setting,
+// refuses it when the setting names another CA, and trusts it again when the setting names the
+// service's own.
+TEST_F(OnlineClient, CaSettingIsTheOnlyTrustedRoot) {
+    const BuiltInRoots builtIn = builtInRoots();
+    if (builtIn.folder.empty()) GTEST_SKIP() << "libcurl has no built-in folder of roots here: nothing to show";
+    if (onlinetest::runProgram({"unshare", "-m", "true"}) != 0)
+        GTEST_SKIP() << "no private mount namespace can be made here (unshare -m needs root or CAP_SYS_ADMIN)";
+
+    const std::string otherCa = service->folder() + "/other-ca.pem";
+    // Named apart from the service's: the roots are found by their names.
+    onlinetest::makeCertificate(otherCa, service->folder() + "/other-key.pem", "Another CA");
+    const std::string roots = service->folder() + "/roots";
+    ASSERT_EQ(mkdir(roots.c_str(), 0700), 0);
+    std::ofstream(roots + "/service.pem") << std::ifstream(service->caFile()).rdbuf();
+    ASSERT_EQ(onlinetest::runProgram({"openssl", "rehash", roots}), 0);
+    const std::string folderPrefix = builtIn.folder + (builtIn.folder.back() == '/' ? "" : "/");
+    if (builtIn.file.rfind(folderPrefix, 0) == 0)
+        std::ofstream(roots + "/" + builtIn.file.substr(folderPrefix.size())) << std::ifstream(otherCa).rdbuf();
+
+    const auto listInPrivateRoots = [&](const char* caSetting) {
+        if (caSetting) setenv("KOLVANE_LIBRARY_CA", caSetting, 1);
+        else unsetenv("KOLVANE_LIBRARY_CA");
+        return onlinetest::runProgram({"unshare", "-m", "sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$3\" \"$4\"",
+                                       "sh", roots, builtIn.folder, CA_PATH_PROBE, "My Looks"});
+    };
+    ASSERT_EQ(listInPrivateRoots(nullptr), 0) << "the folder of roots holds the service's CA";
+    const size_t listed = service->count("/lutbrowse.php?");
+    EXPECT_EQ(listInPrivateRoots(otherCa.c_str()), 1) << "another CA named: the folder of roots is not trusted";
+    EXPECT_EQ(service->count("/lutbrowse.php?"), listed) << "nothing of the refused request arrived";
+    EXPECT_EQ(listInPrivateRoots(service->caFile().c_str()), 0);
+    EXPECT_EQ(service->count("/lutbrowse.php?"), listed + 1);
 }
 
 // ---- the caches' budget --------------------------------------------------------------------

@@ -1,8 +1,9 @@
 // The online client of the Windows DLL (WinHTTP, BCrypt, the exclusive-root chain check) against
 // the loopback library, which the library_service fixture starts: signed requests, a login,
-// downloads, the CA setting as the only trusted root, and the limits every transfer keeps.
+// downloads, the CA setting as the only trusted root, and the limits every transfer and press keeps.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -167,11 +168,54 @@ TEST_F(WindowsOnlineClient, RepliesEndAtTheirCaps) {
     EXPECT_TRUE(api.lutBrowse("Over Listing").is_null());
     api.beginPress();
     EXPECT_EQ(api.downloadLut(900).getDimSize(), 33);
-    EXPECT_EQ(api.downloadLut(901).getDimSize(), 0) << "33^3 and a byte";
-    api.beginPress();
     EXPECT_TRUE(api.lutBrowse("Endless").is_null());
+}
+
+// A LUT reply is read as far as its header needs and decoded from those bytes; each is an answer,
+// and the press goes on to the LUT after them.
+TEST_F(WindowsOnlineClient, LutRepliesAreReadAsFarAsTheirHeaderNeeds) {
+    OnlineAPI api;
+    api.loginAsGuest();
+    EXPECT_EQ(api.downloadLut(901).getDimSize(), 33) << "33^3 and a byte";
+    const Lut trailing = api.downloadLut(911);
+    ASSERT_EQ(trailing.getDimSize(), 2) << "2^3 and 64 KiB more";
+    EXPECT_FLOAT_EQ(trailing.getData()[4 * 7], wintest::lutColour(911).r / 255.0f);
+    EXPECT_EQ(api.downloadLut(915).getDimSize(), 2) << "2^3 in a reply that declares 1 GiB";
+    const Lut endless = api.downloadLut(902);
+    ASSERT_EQ(endless.getDimSize(), 2) << "a 2^3 header, then bytes without end";
+    EXPECT_FLOAT_EQ(endless.getData()[0], 0x7f / 255.0f);
+    EXPECT_EQ(api.downloadLut(910).getDimSize(), 0) << "a 2 KB error page with status 200";
+    const size_t requests = library.requests();
+    EXPECT_EQ(api.downloadLut(910).getDimSize(), 0);
+    EXPECT_EQ(library.requests(), requests) << "the empty LUT is kept";
+    EXPECT_EQ(api.downloadLut(912).getDimSize(), 2) << "the press goes on";
+}
+
+// Every element of a listing counts; one past 10,000 fails and ends the press.
+TEST_F(WindowsOnlineClient, ListingHoldsAtMostTenThousandEntries) {
+    OnlineAPI api;
+    api.loginAsGuest();
+    EXPECT_EQ(api.lutBrowse("Mixed/10000").size(), 10000u);
+    EXPECT_TRUE(api.lutBrowse("Mixed/10001").is_null());
+    const size_t requests = library.requests();
+    EXPECT_TRUE(api.lutBrowse("My Looks").is_null());
+    EXPECT_EQ(library.requests(), requests);
+}
+
+// A press spends at most its limit on its transfers: the download running then is cut and the
+// rest of the press sends nothing.
+TEST_F(WindowsOnlineClient, PressEndsItsTransfersAtItsLimit) {
+    OnlineAPI api;
+    api.setPressLimit(std::chrono::seconds(2));
+    api.loginAsGuest();
+    EXPECT_EQ(api.downloadLut(913).getDimSize(), 2);
+    EXPECT_EQ(api.downloadLut(903).getDimSize(), 0) << "about 6.5 s: cut at 2 s";
+    const size_t requests = library.requests();
+    EXPECT_EQ(api.downloadLut(914).getDimSize(), 0);
+    EXPECT_EQ(library.requests(), requests);
     api.beginPress();
-    EXPECT_EQ(api.downloadLut(902).getDimSize(), 0) << "a 2^3 header, then bytes without end";
+    api.setPressLimit(kPressLimit);
+    EXPECT_EQ(api.downloadLut(914).getDimSize(), 2) << "a new press has its time again";
 }
 
 // A service that stalls ends the transfer after the stall limit, and the press goes quiet; one
