@@ -72,6 +72,22 @@ ThumbSize textureSizeFor(ThumbSize thumb, int windowWidth, float pixelRatio) {
     return textureSizeWithin(thumb, static_cast<int>(thumb.width * scale), static_cast<int>(thumb.height * scale));
 }
 
+ThumbSize withinBudget(ThumbSize size, std::size_t tiles) {
+    const auto bytes = [tiles](ThumbSize s) {
+        return static_cast<double>(tiles) * s.width * s.height * kTexelBytes;
+    };
+    if (tiles == 0 || bytes(size) <= static_cast<double>(kTextureBudgetBytes)) return size;
+    const double factor = std::sqrt(static_cast<double>(kTextureBudgetBytes) / bytes(size));
+    ThumbSize fitted{std::max(1, static_cast<int>(size.width * factor)),
+                     std::max(1, static_cast<int>(size.height * factor))};
+    // Rounding may leave a texel row too many: give up a row or column of the longer side.
+    while (bytes(fitted) > static_cast<double>(kTextureBudgetBytes) && (fitted.width > 1 || fitted.height > 1)) {
+        if (fitted.width >= fitted.height) --fitted.width;
+        else --fitted.height;
+    }
+    return fitted;
+}
+
 ThumbSize textureSizeWithin(ThumbSize thumb, int width, int height) {
     return {std::clamp(width, 1, std::max(1, thumb.width)), std::clamp(height, 1, std::max(1, thumb.height))};
 }
