@@ -30,6 +30,7 @@
 #include "core/lut_cpu.h"
 #include "gallery/images.h"
 #include "gallery/lut_gallery.h"
+#include "gallery/toolkit/dispatch.h"
 #include "gallery/toolkit/draw_loop.h"
 #include "gallery/toolkit/lut_image_view.h"
 #include "gallery/toolkit/screen.h"
@@ -865,6 +866,75 @@ TEST_F(OnlineSession, LoginFormAttemptsSuccessAndExit) {
     EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"zero@test", "x"}));
     EXPECT_EQ(service_->count("/lutlogin.php"), logins + 4);
     EXPECT_EQ(formOf(*gallery_).boxes.size(), 2u);
+}
+
+// Where the result line's text lies when the label draws it, wrapped at the label's width when it
+// has one (as the label draws it).
+struct TextBox {
+    float x0, y0, x1, y1;
+};
+TextBox textBoundsOf(nanogui::Screen& screen, nanogui::Label& label) {
+    NVGcontext* ctx = screen.nvgContext();
+    const nanogui::Vector2i at = label.absolutePosition();
+    float b[4] = {0, 0, 0, 0};
+    nvgFontFace(ctx, label.font().c_str());
+    nvgFontSize(ctx, label.fontSize());
+    nvgTextAlign(ctx, NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
+    if (label.fixedWidth() > 0)
+        nvgTextBoxBounds(ctx, at.x(), at.y(), label.fixedWidth(), label.caption().c_str(), nullptr, b);
+    else
+        nvgTextBounds(ctx, at.x(), at.y(), label.caption().c_str(), nullptr, b);
+    return {b[0], b[1], b[2], b[3]};
+}
+
+// The result line shows its text whole: its lines lie inside the label, and nothing of the label
+// is cut by the row, the panel or the window. A glyph's bearing may reach a pixel past the text's
+// origin.
+void expectShownWhole(LutGallery& gallery, nanogui::Label& label) {
+    for (int i = 0; i < 2; ++i) toolkit::drawall();
+    const nanogui::Vector2i at = label.absolutePosition();
+    const TextBox text = textBoundsOf(*gallery.getScreen(), label);
+    EXPECT_GE(text.x0, at.x() - 1.0f);
+    EXPECT_LE(text.x1, at.x() + label.width() + 1.0f);
+    EXPECT_GE(text.y0, at.y() - 1.0f);
+    EXPECT_LE(text.y1, at.y() + label.height() + 1.0f);
+    const toolkit::Rect shown = toolkit::visibleRect(label);
+    EXPECT_EQ(shown.x0, at.x());
+    EXPECT_EQ(shown.y0, at.y());
+    EXPECT_EQ(shown.width(), label.width());
+    EXPECT_EQ(shown.height(), label.height());
+}
+
+// Every result text shows whole (the longest is wider than the row), also when a new form repeats
+// the remembered failure without a request.
+TEST_F(OnlineSession, LoginResultTextsShowWhole) {
+    struct Case {
+        const char* email;
+        const char* text;
+    };
+    open("");
+    gallery_->loginForm();
+    const auto press = [this](const char* email) {
+        Form f = formOf(*gallery_);
+        f.boxes.at(0)->setValue(email);
+        f.boxes.at(1)->setValue("secret");
+        f.buttons.at(0)->callback()();
+        return f.labels.back();
+    };
+    for (const Case& c : {Case{"dash@test", "Error message: Incorrect E-Mail or Password"},
+                          Case{"minus1@test", "Error: Incorrect Password!"},
+                          Case{"minus3@test", "Too many login attempts. Please try again in 30 minutes."}}) {
+        SCOPED_TRACE(c.email);
+        nanogui::Label* error = press(c.email);
+        ASSERT_EQ(error->caption(), c.text);
+        expectShownWhole(*gallery_, *error);
+    }
+    const size_t logins = service_->count("/lutlogin.php");
+    gallery_->loginForm();
+    nanogui::Label* repeated = press("minus3@test");
+    EXPECT_EQ(service_->count("/lutlogin.php"), logins);
+    ASSERT_EQ(repeated->caption(), "Too many login attempts. Please try again in 30 minutes.");
+    expectShownWhole(*gallery_, *repeated);
 }
 
 // A saved login signs the new window's client in before the listing and the panel.
