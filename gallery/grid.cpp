@@ -48,7 +48,6 @@ constexpr auto kProgressRepaint = std::chrono::milliseconds(100);
 // One listed entry during a rebuild: its key, mode and, once made, its tile's texture.
 struct Entry {
     std::string key;
-    std::string listedName;  // local entries: the name in the folder
     std::string iconFolder;  // online folder and link entries: the folder whose icon they show
     int mode = kModeNoTile;
     std::future<std::vector<unsigned char>> pending;  // a LUT tile's picture, made on a worker thread
@@ -110,10 +109,10 @@ std::vector<unsigned char> iconPicture(const MemoryStruct& icon, ThumbSize thumb
 // window is closing) or the picture cannot be made so: the tile keeps the texture it has. It runs
 // inside a drawing pass, so it sends no request and nothing it raises may leave it.
 GLuint remadePicture(const ScaledFrame& scaled, const std::vector<unsigned char>& folderTile, OnlineAPI* online,
-                     const nanogui::LutImageView& tile, const std::string& iconFolder, const nanogui::Vector2i& wanted) {
+                     const nanogui::LutImageView& tile, const std::string& iconFolder, ThumbSize wanted) {
     try {
         if (scaled.empty() || folderTile.empty()) return 0;
-        const ThumbSize size = textureSizeWithin(scaled.size, wanted.x(), wanted.y());
+        const ThumbSize size = textureSizeWithin(scaled.size, wanted.width, wanted.height);
         const int mode = tile.getMode();
         std::vector<unsigned char> picture;
         if (mode == kModeCube || mode == kMode3dl) {
@@ -151,6 +150,12 @@ void onlineCaption(const std::string& key, int mode, char separator, std::string
 }
 
 }  // namespace
+
+GLuint LutGallery::remadeTilePicture(const nanogui::LutImageView& tile, const std::string& iconFolder, int width,
+                                     int height) {
+    const ScaledFrame scaled{thumbnailFloats, thumbnailBytes, {thumbWidth, thumbHeight}, channels};
+    return remadePicture(scaled, folderTile, onlineMode ? api.get() : nullptr, tile, iconFolder, {width, height});
+}
 
 void LutGallery::setToolbarEnable(bool enable) {
     for (nanogui::Button* button : {upButton, folderButton, homeButton, favoriteButton, onlineButton, loginButton})
@@ -255,7 +260,6 @@ void LutGallery::choseFolder() {
                     entry.texture.reset(tileTexture(size, picture.data()));
                 }
             } else {
-                entry.listedName = listed[i].name;
                 entry.key = folder + separator + listed[i].name;
                 // The listing says what the entry is: a folder named like a LUT stays a folder.
                 entry.mode = listed[i].isFolder ? kModeFolder : ends_with(entry.key, ".3dl") ? kMode3dl : kModeCube;
@@ -287,6 +291,9 @@ void LutGallery::choseFolder() {
         }
         while (!inFlight.empty()) finishOldest();
         if (!window || !screen) return;
+        // The listing is spent: its memory is free again before the tiles are made.
+        reply = nlohmann::json();
+        std::vector<LutFolderEntry>().swap(listed);
 
         using namespace nanogui;
         removeAllButToolbar(window);
@@ -308,7 +315,7 @@ void LutGallery::choseFolder() {
 
             std::string caption, folderName;
             if (onlineMode) onlineCaption(entry.key, entry.mode, separatorChar, &caption, &folderName);
-            else caption = folderName = entry.listedName;
+            else caption = folderName = entry.key.substr(folder.size() + separator.size());
             bool picked = false;
             if (entry.mode != kModeLink && !folderMatched) {
                 folderMatched = entry.mode == kModeFolder && !previousFolder.empty() && previousFolder == folderName;
@@ -320,12 +327,18 @@ void LutGallery::choseFolder() {
             label->setFixedWidth(screen->size().x() / 4);
             tile->setCallbackFilePath([this](const std::string& path) { tileSelected(path); });
             tile->setCallback([this, tile] { tileActivated(tile); });
-            tile->setPictureSource(
-                [this, icon = entry.iconFolder](const LutImageView& shown, const Vector2i& wanted) {
-                    const ScaledFrame scaled{thumbnailFloats, thumbnailBytes, {thumbWidth, thumbHeight}, channels};
-                    return remadePicture(scaled, folderTile, onlineMode ? api.get() : nullptr, shown, icon, wanted);
-                },
-                Vector2i(largest.width, largest.height));
+            // Only online folder and link tiles carry their icon's folder (a source without
+            // captured text costs a tile no allocation).
+            LutImageView::PictureSource source;
+            if (entry.iconFolder.empty())
+                source = [this](const LutImageView& shown, const Vector2i& wanted) {
+                    return remadeTilePicture(shown, std::string(), wanted.x(), wanted.y());
+                };
+            else
+                source = [this, icon = entry.iconFolder](const LutImageView& shown, const Vector2i& wanted) {
+                    return remadeTilePicture(shown, icon, wanted.x(), wanted.y());
+                };
+            tile->setPictureSource(std::move(source), Vector2i(largest.width, largest.height));
         }
         screen->performLayout();
         toolkit::drawall();

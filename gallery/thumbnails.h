@@ -44,8 +44,8 @@ constexpr std::size_t kTexelBytes = 4;
 // The size a tile's texture is made at in a system window windowWidth wide: the thumbnail as the
 // tile draws it (pixelRatio device pixels a point), never larger than the thumbnail itself.
 ThumbSize textureSizeFor(ThumbSize thumb, int windowWidth, float pixelRatio);
-// The size itself when `tiles` textures of it fit the budget; otherwise the largest of its shape
-// (at least a texel each way) that does.
+// The size itself when `tiles` textures of it fit the budget; otherwise nearly the largest of its
+// shape (at least a texel each way) that does, its rows whole 64-byte lines.
 ThumbSize withinBudget(ThumbSize size, std::size_t tiles);
 // A size asked for by a tile (its drawn image), kept within the thumbnail.
 ThumbSize textureSizeWithin(ThumbSize thumb, int width, int height);

@@ -63,7 +63,7 @@ void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
 class TextureBudget : public ::testing::TestWithParam<BudgetCase> {};
 
 // The textures of a grid fit the budget together: the size as asked for when they do, otherwise
-// the largest of nearly its shape that does, never without a texel.
+// nearly the largest of its shape that does, in whole 64-byte rows, never without a texel.
 TEST_P(TextureBudget, TheLargestSizeThatFitsAllTiles) {
     const BudgetCase& c = GetParam();
     const ThumbSize fitted = withinBudget(c.size, c.tiles);
@@ -79,12 +79,17 @@ TEST_P(TextureBudget, TheLargestSizeThatFitsAllTiles) {
         return;
     }
     EXPECT_LE(bytes(fitted), static_cast<double>(kTextureBudgetBytes));
-    if (fitted.width > 2 && fitted.height > 2) {
-        // A texel more each way would not fit; the shape is the size's within a texel.
+    if (fitted.width >= 32) {
+        // Rows of whole 64-byte lines; a line more, with the rows it brings, would not fit.
+        EXPECT_EQ(fitted.width % 16, 0);
+        const int wider = fitted.width + 16;
+        EXPECT_GT(bytes({wider, (fitted.height + 1) * wider / fitted.width + 1}),
+                  static_cast<double>(kTextureBudgetBytes));
+    } else if (fitted.width > 2 && fitted.height > 2) {
         EXPECT_GT(bytes({fitted.width + 1, fitted.height + 1}), static_cast<double>(kTextureBudgetBytes));
-        EXPECT_NEAR(double(fitted.width) / fitted.height, double(c.size.width) / c.size.height,
-                    2.0 / fitted.height);
     }
+    if (fitted.width > 2 && fitted.height > 2)
+        EXPECT_NEAR(double(fitted.width) / fitted.height, double(c.size.width) / c.size.height, 2.0 / fitted.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(
