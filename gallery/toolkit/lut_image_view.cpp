@@ -72,7 +72,7 @@ LutImageView::LutImageView(nanogui::Widget* parent, GLuint texture, std::string 
     } else if (parent && parent->parent() && parent->parent()->childCount() <= 1) {
         picked = nullptr;  // the first tile of a new grid
     }
-    readTextureSize();
+    updateImageParameters();
     mImageSize = imageSize.x() > 0 && imageSize.y() > 0 ? imageSize : mTextureSize;
 }
 
@@ -80,7 +80,7 @@ LutImageView::~LutImageView() { mTexture.reset(); }
 
 const LutImageView* LutImageView::pickedLut() { return picked; }
 
-void LutImageView::readTextureSize() {
+void LutImageView::updateImageParameters() {
     GLint width = 0, height = 0;
     glBindTexture(GL_TEXTURE_2D, mTexture.get());
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
@@ -184,7 +184,7 @@ void LutImageView::remakeIfEnlarged(float pixelRatio) {
     }
     const Vector2i before = mTextureSize;
     mTexture.reset(texture);
-    readTextureSize();
+    updateImageParameters();
     if (mTextureSize.x() <= before.x() && mTextureSize.y() <= before.y())
         mSourceSpent = true;
 }

@@ -118,7 +118,7 @@ public:
     void draw(NVGcontext* ctx) override;
 
 private:
-    void readTextureSize();
+    void updateImageParameters();
     void remakeIfEnlarged(float pixelRatio);
     void drawTexture(toolkit::Screen& screen);
     void drawWidgetBorder(NVGcontext* ctx) const;

@@ -299,7 +299,7 @@ TEST_F(TileTest, TheTileIsSizedFromTheSystemWindowAndTheGridFollows) {
 // and the smaller texture is stretched over the whole image.
 TEST_F(TileTest, ASmallerTextureLeavesTheLayoutAsItIs) {
     const nanogui::Vector2i image(512, 288);
-    for (const nanogui::Vector2i texture : {nanogui::Vector2i(115, 64), nanogui::Vector2i(259, 145),
+    for (const nanogui::Vector2i& texture : {nanogui::Vector2i(115, 64), nanogui::Vector2i(259, 145),
                                             nanogui::Vector2i(31, 17)}) {
         SCOPED_TRACE(texture.x());
         TileGrid full(1000, 700), small(1000, 700);
@@ -318,7 +318,7 @@ TEST_F(TileTest, ASmallerTextureLeavesTheLayoutAsItIs) {
         const nanogui::LutImageView* last = small.tiles[4];
         const nanogui::Vector2i at = last->absolutePosition() + last->offset().cast<int>();
         const nanogui::Vector2i shown = last->scaledImageSize();
-        for (const nanogui::Vector2i corner : {nanogui::Vector2i(2, 2), nanogui::Vector2i(shown.x() - 3, shown.y() - 3)})
+        for (const nanogui::Vector2i& corner : {nanogui::Vector2i(2, 2), nanogui::Vector2i(shown.x() - 3, shown.y() - 3)})
             EXPECT_EQ(small.screen->pixel(at.x() + corner.x(), at.y() + corner.y()), 0x0000ffffu);
     }
 }
