@@ -1,32 +1,45 @@
-// The LUT Manager with folders of the sizes colourists keep, opened on a 1920 x 1080 frame through
-// the session on a private Xvfb server: the time from the start of the session to the drawn grid
-// (the iteration time), the process's peak memory, the redraw time while the grid is scrolled with
-// the wheel, and the CPU an open window takes while nobody touches it.
+// The LUT Manager with folders of the sizes colourists keep, opened through the session on a private
+// Xvfb server, at the pixel ratios and frame shapes users have: the time from the start of the
+// session to the drawn grid (the iteration time), the process's peak memory, the redraw time while
+// the grid is scrolled with the wheel, and the CPU an open window takes while nobody touches it.
 //
-// Every case runs in a child process of its own, so each peak is that window's alone; the folder
-// of 3 LUTs is the baseline the others are compared with (peak_over_3_MB).
+// Every case runs in a child process of its own, so each peak is that window's alone. Each case is
+// compared with the folder of 3 entries at its own pixel ratio and frame (peak_over_3_MB), and says
+// what the grid's textures hold by OpenGL's own figures (texture_MB) and what an entry costs beside
+// its texture (entry_bytes: the resident growth over the 3-entry folder, less the textures' growth,
+// per added tile).
 //
-// By default only the folders of 3 and 100 LUTs run (a brief pass stays brief). The large folders
-// (1,000 LUTs of 33^3, 5,000 of 5^3) run when KOLVANE_BENCH_LARGE=1 is set. KOLVANE_BENCH_IDLE_S
-// sets how long the idle window is watched (default 2 s).
+// Frames: 1920 x 1080 ("hd") and 1080 x 1080 ("square"). Pixel ratio 2 ("r2") comes from the
+// desktop's scaling factor, set for the child alone through a private GSettings keyfile; a case
+// whose screen does not get the ratio it asked for fails. Online cases list a folder of the
+// loopback library (tests/online/library_service.py) whose entries all name one LUT.
+//
+// By default only small folders run (a brief pass stays brief). KOLVANE_BENCH_LARGE=1 adds the
+// folders of 1,000 and 5,000 LUTs at both ratios and frames, 1,000 LUTs of 33^3, and the online
+// listings of 9,000 and 50,000 entries. KOLVANE_BENCH_IDLE_S sets how long the idle window is
+// watched (default 2 s).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <nanogui/opengl.h>
@@ -35,19 +48,68 @@
 
 #include "gallery/lut_gallery.h"
 #include "gallery/toolkit/draw_loop.h"
+#include "gallery/toolkit/lut_image_view.h"
+#include "tests/online/library_service.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFrameWidth = 1920;
-constexpr int kFrameHeight = 1080;
 // Distinct LUT files per folder; the other names are hard links to them, so a folder of thousands
 // costs little disk while every name is still read and parsed like a file of its own.
 constexpr int kDistinctLuts = 8;
 constexpr int kScrollSteps = 24;
+constexpr double kMiB = 1024.0 * 1024.0;
+
+enum class Frame { Hd, Square };
+
+struct Case {
+    int ratio;
+    Frame frame;
+    int count;
+    int edge;     // 0: an online listing
+    bool online() const { return edge == 0; }
+    std::tuple<int, Frame, bool> group() const { return {ratio, frame, online()}; }
+    // The 3-entry folder the case is compared with.
+    Case baseline() const { return {ratio, frame, 3, online() ? 0 : edge}; }
+};
 
 std::string scratchRoot;
+
+// A private X server large enough for a 1000 x 700 window at pixel ratio 2. It ends with this
+// process however it ends (also when benchmark's --help exits).
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (::pipe(fds) != 0) throw std::runtime_error("no pipe for Xvfb");
+        mPid = ::fork();
+        if (mPid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2560x1600x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string display;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') display += c;
+        ::close(fds[0]);
+        if (display.empty()) throw std::runtime_error("Xvfb did not start");
+        ::setenv("DISPLAY", (":" + display).c_str(), 1);
+    }
+    ~Xvfb() {
+        ::kill(mPid, SIGTERM);
+        ::waitpid(mPid, nullptr, 0);
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+private:
+    pid_t mPid = -1;
+};
 
 std::string cubeText(int size, int variant) {
     std::string text = "LUT_3D_SIZE " + std::to_string(size) + "\n";
@@ -86,15 +148,49 @@ const std::string& folderOf(int count, int size) {
     return folder;
 }
 
-std::vector<unsigned char> hdFrame() {
-    std::vector<unsigned char> frame(static_cast<size_t>(kFrameWidth) * kFrameHeight * 4);
-    for (int y = 0; y < kFrameHeight; ++y)
-        for (int x = 0; x < kFrameWidth; ++x) {
-            unsigned char* p = &frame[(static_cast<size_t>(y) * kFrameWidth + x) * 4];
+// What the session is opened on: the folder's first LUT, or the first title of an online listing
+// (its library folder "Many/N" lists N entries that all name one LUT).
+std::string startPath(const Case& c) {
+    if (c.online()) return "Many/" + std::to_string(c.count) + "/Many 00000";
+    return folderOf(c.count, c.edge) + "/look00000.cube";
+}
+
+// The loopback library, started once in this process before the children that list it, and
+// stopped at the end of the run.
+std::unique_ptr<onlinetest::LibraryService> libraryService;
+void startLibrary() {
+    if (!libraryService) libraryService = std::make_unique<onlinetest::LibraryService>();
+}
+
+std::vector<unsigned char> frameOf(Frame frame, int* width, int* height) {
+    *width = frame == Frame::Hd ? 1920 : 1080;
+    *height = 1080;
+    std::vector<unsigned char> pixels(static_cast<size_t>(*width) * *height * 4);
+    for (int y = 0; y < *height; ++y)
+        for (int x = 0; x < *width; ++x) {
+            unsigned char* p = &pixels[(static_cast<size_t>(y) * *width + x) * 4];
             p[0] = static_cast<unsigned char>(x), p[1] = static_cast<unsigned char>(y),
             p[2] = static_cast<unsigned char>(x ^ y), p[3] = 255;
         }
-    return frame;
+    return pixels;
+}
+
+// The desktop's scaling factor as the toolkit of a child will read it: 2 from a private keyfile,
+// otherwise a private store that holds nothing (ratio 1).
+void usePixelRatio(int ratio) {
+    ::unsetenv("XDG_CURRENT_DESKTOP");
+    if (ratio == 1) {
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
+        return;
+    }
+    const std::string config = scratchRoot + "/config" + std::to_string(ratio);
+    ::mkdir(config.c_str(), 0700);
+    ::mkdir((config + "/glib-2.0").c_str(), 0700);
+    ::mkdir((config + "/glib-2.0/settings").c_str(), 0700);
+    std::ofstream(config + "/glib-2.0/settings/keyfile")
+        << "[org/gnome/desktop/interface]\nscaling-factor=uint32 " << ratio << "\n";
+    ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 }
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -105,12 +201,12 @@ double cpuSeconds() {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The largest resident set the process has had, in MB.
-double peakMegabytes() {
+// A field of /proc/self/status in MB (VmHWM: the largest resident set the process has had).
+double statusMegabytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::strlen(field))) / 1024.0;
     return 0.0;
 }
 
@@ -122,16 +218,19 @@ double idleSeconds() {
 struct Figures {
     double openSeconds = -1;   // start of the session to the drawn grid
     double peakMB = 0;
+    double residentMB = 0;     // once the grid is drawn, freed heap given back
+    double textureMB = 0;      // level 0 of every tile's texture, RGBA8
     double redrawMs = 0;       // mean redraw after a wheel step
     double redrawMaxMs = 0;
     double idleCpuPercent = 0; // of one core
+    float pixelRatio = 0;
     int tiles = 0;
 };
 
 // Scrolls the open grid with the wheel, one step a frame, timing each redraw to the finished frame.
 void measureScrolling(LutGallery& gallery, Figures& figures) {
     nanogui::Screen* screen = gallery.getScreen();
-    screen->cursorPosCallbackEvent(500, 400);
+    screen->cursorPosCallbackEvent(500 * screen->pixelRatio(), 400 * screen->pixelRatio());
     double total = 0;
     for (int i = 0; i < kScrollSteps; ++i) {
         screen->scrollCallbackEvent(0, -3);
@@ -163,37 +262,61 @@ void measureIdle(LutGallery& gallery, Figures& figures) {
     watcher.join();
 }
 
-int countTiles(const LutGallery& gallery) {
+// The grid's tiles: window, scroll panel, grid, cells, each cell's first child.
+std::vector<nanogui::LutImageView*> tilesOf(const LutGallery& gallery) {
+    std::vector<nanogui::LutImageView*> tiles;
     nanogui::Window* window = gallery.getWindow();
-    if (!window || window->childCount() < 2 || window->childAt(1)->childCount() != 1) return 0;
-    return window->childAt(1)->childAt(0)->childCount();
+    if (!window || window->childCount() < 2 || window->childAt(1)->childCount() != 1) return tiles;
+    for (nanogui::Widget* cell : window->childAt(1)->childAt(0)->children())
+        if (cell->childCount() > 0)
+            if (auto* tile = dynamic_cast<nanogui::LutImageView*>(cell->childAt(0))) tiles.push_back(tile);
+    return tiles;
 }
 
-Figures openAndMeasure(const std::string& folder) {
-    static const std::vector<unsigned char> frame = hdFrame();
+double textureMegabytes(const std::vector<nanogui::LutImageView*>& tiles) {
+    double bytes = 0;
+    for (nanogui::LutImageView* tile : tiles) {
+        GLint width = 0, height = 0;
+        glBindTexture(GL_TEXTURE_2D, tile->texture());
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        bytes += 4.0 * width * height;
+    }
+    return bytes / kMiB;
+}
+
+Figures openAndMeasure(const Case& c) {
+    usePixelRatio(c.ratio);
+    int width = 0, height = 0;
+    const std::vector<unsigned char> frame = frameOf(c.frame, &width, &height);
     Figures figures;
     LutGallery gallery(nullptr, nullptr);
     const Clock::time_point start = Clock::now();
-    gallery.updateImage(frame.data(), kFrameWidth, kFrameHeight, 4, 4);
-    if (!gallery.open(folder + "/look00000.cube")) return figures;
+    gallery.updateImage(frame.data(), width, height, 4, 4);
+    if (!gallery.open(startPath(c))) return figures;
     glFinish();
     figures.openSeconds = seconds(Clock::now() - start);
-    figures.tiles = countTiles(gallery);
+    figures.pixelRatio = gallery.getScreen()->pixelRatio();
+    const std::vector<nanogui::LutImageView*> tiles = tilesOf(gallery);
+    figures.tiles = static_cast<int>(tiles.size());
+    figures.textureMB = textureMegabytes(tiles);
+    ::malloc_trim(0);
+    figures.residentMB = statusMegabytes("VmRSS:");
     measureScrolling(gallery, figures);
     measureIdle(gallery, figures);
-    figures.peakMB = peakMegabytes();
+    figures.peakMB = statusMegabytes("VmHWM:");
     gallery.finish();
     return figures;
 }
 
 // One measurement in a child process; its figures come back through a pipe.
-Figures inChild(const std::string& folder) {
+Figures inChild(const Case& c) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        const Figures figures = openAndMeasure(folder);
+        const Figures figures = openAndMeasure(c);
         if (::write(fds[1], &figures, sizeof figures) != static_cast<ssize_t>(sizeof figures)) ::_exit(1);
         ::_exit(0);
     }
@@ -207,69 +330,84 @@ Figures inChild(const std::string& folder) {
     return figures;
 }
 
-const Figures& baseline() {
-    static const Figures figures = inChild(folderOf(3, 33));
-    return figures;
+// The figures of a case, each measured once per run (a baseline serves every case of its group).
+const Figures& measured(const Case& c) {
+    static std::map<std::tuple<int, Frame, int, int>, Figures> done;
+    const auto key = std::make_tuple(c.ratio, c.frame, c.count, c.edge);
+    const auto found = done.find(key);
+    if (found != done.end()) return found->second;
+    return done[key] = inChild(c);
 }
 
-void openFolder(benchmark::State& state, int count, int size) {
-    const std::string& folder = folderOf(count, size);
-    const double basePeak = baseline().peakMB;
+void openFolder(benchmark::State& state, const Case& c) {
+    try {
+        // What the children open is made here, once.
+        if (c.online()) startLibrary();
+        else startPath(c), startPath(c.baseline());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
     for (auto _ : state) {
-        const Figures figures = count == 3 ? baseline() : inChild(folder);
-        if (figures.openSeconds < 0) {
+        const Figures& base = measured(c.baseline());
+        const Figures& figures = measured(c);
+        if (figures.openSeconds < 0 || base.openSeconds < 0) {
             state.SkipWithError("the window could not be opened or the child failed");
+            return;
+        }
+        if (figures.pixelRatio != static_cast<float>(c.ratio) || base.pixelRatio != static_cast<float>(c.ratio)) {
+            state.SkipWithError("the screen did not get the pixel ratio asked for (is gsettings-desktop-schemas installed?)");
             return;
         }
         state.SetIterationTime(figures.openSeconds);
         state.counters["tiles"] = figures.tiles;
         state.counters["peak_MB"] = figures.peakMB;
-        state.counters["peak_over_3_MB"] = figures.peakMB - basePeak;
+        state.counters["peak_over_3_MB"] = figures.peakMB - base.peakMB;
+        state.counters["texture_MB"] = figures.textureMB;
+        if (figures.tiles > base.tiles)
+            state.counters["entry_bytes"] = ((figures.residentMB - base.residentMB) - (figures.textureMB - base.textureMB)) *
+                                            kMiB / (figures.tiles - base.tiles);
         state.counters["redraw_ms"] = figures.redrawMs;
         state.counters["redraw_max_ms"] = figures.redrawMaxMs;
         state.counters["idle_cpu_pct"] = figures.idleCpuPercent;
     }
 }
 
+std::string caseName(const Case& c) {
+    std::string name = c.online() ? "Online" : "OpenFolder";
+    name += c.ratio == 1 ? "/r1" : "/r2";
+    name += c.frame == Frame::Hd ? "/hd/" : "/square/";
+    name += std::to_string(c.count);
+    if (!c.online()) name += "x" + std::to_string(c.edge);
+    return name;
+}
+
 void registerCases() {
-    auto add = [](const char* name, int count, int size) {
-        benchmark::RegisterBenchmark(name, [count, size](benchmark::State& state) { openFolder(state, count, size); })
+    std::vector<Case> cases{{1, Frame::Hd, 3, 33},    {1, Frame::Hd, 100, 33}, {2, Frame::Square, 3, 5},
+                            {2, Frame::Square, 100, 5}, {1, Frame::Hd, 3, 0},  {1, Frame::Hd, 100, 0}};
+    const char* large = std::getenv("KOLVANE_BENCH_LARGE");
+    if (large && std::strcmp(large, "1") == 0) {
+        cases.push_back({1, Frame::Hd, 1000, 33});
+        for (int ratio : {1, 2})
+            for (Frame frame : {Frame::Hd, Frame::Square})
+                for (int count : {3, 1000, 5000})
+                    if (!(ratio == 2 && frame == Frame::Square && count == 3)) cases.push_back({ratio, frame, count, 5});
+        cases.push_back({1, Frame::Hd, 9000, 0});
+        cases.push_back({1, Frame::Hd, 50000, 0});
+    }
+    for (const Case& c : cases)
+        benchmark::RegisterBenchmark(caseName(c).c_str(), [c](benchmark::State& state) { openFolder(state, c); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1);
-    };
-    add("OpenFolder/3x33", 3, 33);
-    add("OpenFolder/100x33", 100, 33);
-    const char* large = std::getenv("KOLVANE_BENCH_LARGE");
-    if (large && std::strcmp(large, "1") == 0) {
-        add("OpenFolder/1000x33", 1000, 33);
-        add("OpenFolder/5000x5", 5000, 5);
-    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A private X server on a free display for the windows.
-    int fds[2];
-    if (::pipe(fds) != 0) return 1;
-    const pid_t xvfb = ::fork();
-    if (xvfb == 0) {
-        ::close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string display;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') display += c;
-    ::close(fds[0]);
-    if (display.empty()) return 1;
-    ::setenv("DISPLAY", (":" + display).c_str(), 1);
-    ::setenv("HOME", "/nonexistent", 1);  // no preferences: no Presets folder, no saved login
-    ::unsetenv("XDG_CURRENT_DESKTOP");    // pixel ratio 1
+    // Usage and flag errors end the program here, before anything is started.
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kolvane-bench-gallery-XXXXXX";
@@ -277,20 +415,26 @@ int main(int argc, char** argv) {
     buffer.push_back('\0');
     if (!::mkdtemp(buffer.data())) return 1;
     scratchRoot = buffer.data();
+    ::setenv("HOME", "/nonexistent", 1);  // no preferences: no Presets folder, no saved login
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::AddCustomContext("nproc", std::to_string(std::thread::hardware_concurrency()));
-    double load[3] = {0, 0, 0};
-    if (::getloadavg(load, 3) == 3) {
-        std::ostringstream text;
-        text << load[0] << " " << load[1] << " " << load[2];
-        benchmark::AddCustomContext("loadavg", text.str());
+    int status = 0;
+    try {
+        const Xvfb display;
+        benchmark::AddCustomContext("nproc", std::to_string(std::thread::hardware_concurrency()));
+        double load[3] = {0, 0, 0};
+        if (::getloadavg(load, 3) == 3) {
+            std::ostringstream text;
+            text << load[0] << " " << load[1] << " " << load[2];
+            benchmark::AddCustomContext("loadavg", text.str());
+        }
+        registerCases();
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        libraryService.reset();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_gallery: %s\n", e.what());
+        status = 1;
     }
-    registerCases();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     std::system(("rm -rf '" + scratchRoot + "'").c_str());
-    ::kill(xvfb, SIGTERM);
-    ::waitpid(xvfb, nullptr, 0);
-    return 0;
+    return status;
 }

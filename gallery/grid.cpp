@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 #include <future>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -47,7 +48,6 @@ constexpr auto kProgressRepaint = std::chrono::milliseconds(100);
 // One listed entry during a rebuild: its key, mode and, once made, its tile's texture.
 struct Entry {
     std::string key;
-    std::string listedName;  // local entries: the name in the folder
     std::string iconFolder;  // online folder and link entries: the folder whose icon they show
     int mode = kModeNoTile;
     std::future<std::vector<unsigned char>> pending;  // a LUT tile's picture, made on a worker thread
@@ -73,39 +73,57 @@ void removeAllButToolbar(nanogui::Widget* window) {
     toolkit::removeChildrenFrom(*window, 1);
 }
 
-// The LUT of a tile: read from its file, or for an online key (name:id) taken from the client,
-// which downloads it once and keeps it.
+// The id of an online LUT key (name:id); nothing when the key ends in no number.
+std::optional<int> onlineLutId(const std::string& key) {
+    const size_t colon = key.rfind(':');
+    if (colon == std::string::npos) return std::nullopt;
+    return std::stoi(key.substr(colon + 1));
+}
+
+// The LUT of a tile: read from its file, or for an online key (name:id) taken from the client's
+// download cache, downloaded first when the cache no longer holds it.
 Lut tileLut(OnlineAPI* online, const std::string& key, int mode) {
     if (!online) {
         std::string scratch;
         return Lut::loadFromFile(key, scratch, false, mode);
     }
-    const size_t colon = key.rfind(':');
-    return colon == std::string::npos ? Lut() : online->downloadLut(std::stoi(key.substr(colon + 1)));
+    const std::optional<int> id = onlineLutId(key);
+    return id ? online->downloadLut(*id) : Lut();
+}
+
+// The same without waiting on the network: an online LUT only while the cache holds it.
+std::optional<Lut> tileLutAtHand(OnlineAPI* online, const std::string& key, int mode) {
+    if (!online) return tileLut(nullptr, key, mode);
+    const std::optional<int> id = onlineLutId(key);
+    return id ? online->cachedLut(*id) : std::nullopt;
 }
 
 // The picture of an online folder or link tile: its folder's icon, or the folder tile.
-std::vector<unsigned char> iconPicture(OnlineAPI& online, const std::string& iconFolder, ThumbSize thumb,
-                                       ThumbSize size, const std::vector<unsigned char>& folderTile) {
-    const MemoryStruct icon = online.donwloadIconFolder(iconFolder.c_str());
+std::vector<unsigned char> iconPicture(const MemoryStruct& icon, ThumbSize thumb, ThumbSize size,
+                                       const std::vector<unsigned char>& folderTile) {
     return shrinkPicture(iconTile(icon.memory, icon.size, thumb.width, thumb.height, folderTile), thumb, size);
 }
 
-// A tile's picture made again at the size it now shows (the window grew): 0 when the scaled frame
-// is gone (the window is closing) or the picture cannot be made. It runs inside a drawing pass,
-// so nothing it raises may leave it.
+// A tile's picture made again at the size it now shows (the window grew), from what is at hand: the
+// local file, or a LUT or icon still in the download cache. 0 when the scaled frame is gone (the
+// window is closing) or the picture cannot be made so: the tile keeps the texture it has. It runs
+// inside a drawing pass, so it sends no request and nothing it raises may leave it.
 GLuint remadePicture(const ScaledFrame& scaled, const std::vector<unsigned char>& folderTile, OnlineAPI* online,
-                     const std::string& key, int mode, const std::string& iconFolder, const nanogui::Vector2i& wanted) {
+                     const nanogui::LutImageView& tile, const std::string& iconFolder, ThumbSize wanted) {
     try {
         if (scaled.empty() || folderTile.empty()) return 0;
-        const ThumbSize size = textureSizeWithin(scaled.size, wanted.x(), wanted.y());
+        const ThumbSize size = textureSizeWithin(scaled.size, wanted.width, wanted.height);
+        const int mode = tile.getMode();
         std::vector<unsigned char> picture;
-        if (mode == kModeCube || mode == kMode3dl)
-            picture = lutThumbnail(tileFrame(scaled, size), tileLut(online, key, mode));
-        else if (online)
-            picture = iconPicture(*online, iconFolder, scaled.size, size, folderTile);
-        else
+        if (mode == kModeCube || mode == kMode3dl) {
+            const std::optional<Lut> lut = tileLutAtHand(online, tile.getPath(), mode);
+            if (lut) picture = lutThumbnail(tileFrame(scaled, size), *lut);
+        } else if (online) {
+            if (const std::optional<MemoryStruct> icon = online->cachedIcon(iconFolder.c_str()))
+                picture = iconPicture(*icon, scaled.size, size, folderTile);
+        } else {
             picture = shrinkPicture(folderTile, scaled.size, size);
+        }
         return picture.empty() ? 0 : tileTexture(size, picture.data());
     } catch (...) {
         return 0;
@@ -132,6 +150,12 @@ void onlineCaption(const std::string& key, int mode, char separator, std::string
 }
 
 }  // namespace
+
+GLuint LutGallery::remadeTilePicture(const nanogui::LutImageView& tile, const std::string& iconFolder, int width,
+                                     int height) {
+    const ScaledFrame scaled{thumbnailFloats, thumbnailBytes, {thumbWidth, thumbHeight}, channels};
+    return remadePicture(scaled, folderTile, onlineMode ? api.get() : nullptr, tile, iconFolder, {width, height});
+}
 
 void LutGallery::setToolbarEnable(bool enable) {
     for (nanogui::Button* button : {upButton, folderButton, homeButton, favoriteButton, onlineButton, loginButton})
@@ -193,11 +217,13 @@ void LutGallery::choseFolder() {
             n = listed.size();
         }
 
-        // Every tile's texture is made at the size the tile shows it (a tile that grows with the
-        // window asks for a sharper one), from the scaled frame brought to that size once.
+        // Every tile's texture is made at the size the tile shows it in device pixels, as far as
+        // the budget shared by all entries allows (a tile that grows with the window asks for a
+        // sharper one, within its share), from the scaled frame brought to that size once.
         const ThumbSize thumb{thumbWidth, thumbHeight};
         const ScaledFrame scaled{thumbnailFloats, thumbnailBytes, thumb, channels};
-        const ThumbSize size = textureSizeFor(thumb, screen->width(), screen->pixelRatio());
+        const ThumbSize size = withinBudget(textureSizeFor(thumb, screen->width(), screen->pixelRatio()), n);
+        const ThumbSize largest = withinBudget(thumb, n);
         const TileFrame frame = tileFrame(scaled, size);
         const std::vector<unsigned char> folderPicture = shrinkPicture(folderTile, thumb, size);
         OnlineAPI* const online = onlineMode ? api.get() : nullptr;
@@ -229,11 +255,11 @@ void LutGallery::choseFolder() {
                 else entry.key = name + ":" + std::to_string(id);
                 if (entry.mode == kModeFolder || entry.mode == kModeLink) {
                     entry.iconFolder = item.at("folder").get<std::string>();
-                    const std::vector<unsigned char> icon = iconPicture(*api, entry.iconFolder, thumb, size, folderTile);
-                    entry.texture.reset(tileTexture(size, icon.data()));
+                    const MemoryStruct icon = api->donwloadIconFolder(entry.iconFolder.c_str());
+                    const std::vector<unsigned char> picture = iconPicture(icon, thumb, size, folderTile);
+                    entry.texture.reset(tileTexture(size, picture.data()));
                 }
             } else {
-                entry.listedName = listed[i].name;
                 entry.key = folder + separator + listed[i].name;
                 // The listing says what the entry is: a folder named like a LUT stays a folder.
                 entry.mode = listed[i].isFolder ? kModeFolder : ends_with(entry.key, ".3dl") ? kMode3dl : kModeCube;
@@ -265,6 +291,9 @@ void LutGallery::choseFolder() {
         }
         while (!inFlight.empty()) finishOldest();
         if (!window || !screen) return;
+        // The listing is spent: its memory is free again before the tiles are made.
+        reply = nlohmann::json();
+        std::vector<LutFolderEntry>().swap(listed);
 
         using namespace nanogui;
         removeAllButToolbar(window);
@@ -286,22 +315,30 @@ void LutGallery::choseFolder() {
 
             std::string caption, folderName;
             if (onlineMode) onlineCaption(entry.key, entry.mode, separatorChar, &caption, &folderName);
-            else caption = folderName = entry.listedName;
+            else caption = folderName = entry.key.substr(folder.size() + separator.size());
             bool picked = false;
             if (entry.mode != kModeLink && !folderMatched) {
                 folderMatched = entry.mode == kModeFolder && !previousFolder.empty() && previousFolder == folderName;
                 picked = folderMatched || caption == currentFile;
             }
-            auto* tile = new LutImageView(cell, entry.texture.release(), entry.key, entry.mode, picked);
+            auto* tile = new LutImageView(cell, entry.texture.release(), entry.key, entry.mode, picked,
+                                          Vector2i(thumb.width, thumb.height));
             auto* label = new toolkit::Label(cell, caption, "sans");
             label->setFixedWidth(screen->size().x() / 4);
             tile->setCallbackFilePath([this](const std::string& path) { tileSelected(path); });
             tile->setCallback([this, tile] { tileActivated(tile); });
-            tile->setPictureSource([this, key = entry.key, mode = entry.mode, icon = entry.iconFolder](
-                                       const nanogui::Vector2i& wanted) {
-                const ScaledFrame scaled{thumbnailFloats, thumbnailBytes, {thumbWidth, thumbHeight}, channels};
-                return remadePicture(scaled, folderTile, onlineMode ? api.get() : nullptr, key, mode, icon, wanted);
-            });
+            // Only online folder and link tiles carry their icon's folder (a source without
+            // captured text costs a tile no allocation).
+            LutImageView::PictureSource source;
+            if (entry.iconFolder.empty())
+                source = [this](const LutImageView& shown, const Vector2i& wanted) {
+                    return remadeTilePicture(shown, std::string(), wanted.x(), wanted.y());
+                };
+            else
+                source = [this, icon = entry.iconFolder](const LutImageView& shown, const Vector2i& wanted) {
+                    return remadeTilePicture(shown, icon, wanted.x(), wanted.y());
+                };
+            tile->setPictureSource(std::move(source), Vector2i(largest.width, largest.height));
         }
         screen->performLayout();
         toolkit::drawall();

@@ -21,6 +21,7 @@ std::string lastPasswordSTR;
 int isAuth = -5;
 
 constexpr int kErrorFontSize = 21;
+constexpr int kRowMargin = 10;
 
 std::string accountCaption(const std::string& email) {
     return "E-mail: " + (email.empty() ? std::string("Guest") : email);
@@ -30,7 +31,7 @@ nanogui::Widget* formRow(nanogui::Widget* parent, int width) {
     using namespace nanogui;
     Widget* row = new toolkit::Widget(parent);
     row->setFixedWidth(width);
-    row->setLayout(new BoxLayout(Orientation::Vertical, Alignment::Fill, 10, 10));
+    row->setLayout(new BoxLayout(Orientation::Vertical, Alignment::Fill, kRowMargin, 10));
     return row;
 }
 
@@ -73,7 +74,9 @@ void LutGallery::loginForm() {
         passwordBox->setEditable(true);
         auto* login = new toolkit::Button(inner, "Login");
         login->setFixedWidth(width / 3);
+        // The result line is wrapped within the row, so a long text shows whole on a few lines.
         auto* errorLabel = new toolkit::Label(passwordRow, "", "sans", kErrorFontSize);
+        errorLabel->setFixedWidth(width / 3 - 2 * kRowMargin);
         login->setCallback([this, emailBox, passwordBox, errorLabel] {
             loginPressed(emailBox, passwordBox, errorLabel);
         });
@@ -91,6 +94,7 @@ void LutGallery::loginPressed(nanogui::TextBox* emailBox, nanogui::TextBox* pass
         const std::string password = passwordBox->value();
         if (isAuth < 0 && email == lastEmailSTR && password == lastPasswordSTR) {
             errorLabel->setCaption(OnlineAPI::getLoginError(isAuth));
+            screen->performLayout();
             toolkit::drawall();
             return;
         }

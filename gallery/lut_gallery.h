@@ -99,6 +99,10 @@ public:
 
 private:
     void buildToolbar();
+    // A tile's picture made again at width x height, from what is at hand: its new texture, or 0
+    // (grid.cpp).
+    unsigned remadeTilePicture(const nanogui::LutImageView& tile, const std::string& iconFolder, int width,
+                               int height);
     void deliverSelection();
     void releaseScreen();
     void closeWindow();

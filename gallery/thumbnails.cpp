@@ -15,6 +15,9 @@ namespace {
 // broken reply must not cost gigabytes).
 constexpr unsigned kMaxIconPixels = 4096u * 4096u;
 
+// Texels of a 64-byte line.
+constexpr int kRowTexels = 16;
+
 unsigned char toByte(float v) {
     // NaN and everything below 0 give 0; rounded to nearest, as OpenGL stores normalised bytes.
     const float clamped = std::min(1.0f, std::max(0.0f, v));
@@ -70,6 +73,29 @@ ThumbSize textureSizeFor(ThumbSize thumb, int windowWidth, float pixelRatio) {
     const nanogui::Vector2i image(thumb.width, thumb.height);
     const float scale = toolkit::tileScale(windowWidth, image) * std::max(1.0f, pixelRatio);
     return textureSizeWithin(thumb, static_cast<int>(thumb.width * scale), static_cast<int>(thumb.height * scale));
+}
+
+ThumbSize withinBudget(ThumbSize size, std::size_t tiles) {
+    const auto bytes = [tiles](ThumbSize s) {
+        return static_cast<double>(tiles) * s.width * s.height * kTexelBytes;
+    };
+    if (tiles == 0 || bytes(size) <= static_cast<double>(kTextureBudgetBytes)) return size;
+    const double factor = std::sqrt(static_cast<double>(kTextureBudgetBytes) / bytes(size));
+    ThumbSize fitted{std::max(1, static_cast<int>(size.width * factor)),
+                     std::max(1, static_cast<int>(size.height * factor))};
+    // Rounding may leave a texel row too many: give up a row or column of the longer side.
+    while (bytes(fitted) > static_cast<double>(kTextureBudgetBytes) && (fitted.width > 1 || fitted.height > 1)) {
+        if (fitted.width >= fitted.height) --fitted.width;
+        else --fitted.height;
+    }
+    // Rows of whole 64-byte lines, as drivers lay texture rows out: a row they would pad costs
+    // memory outside the budget.
+    if (fitted.width >= 2 * kRowTexels && fitted.width % kRowTexels != 0) {
+        const int width = fitted.width - fitted.width % kRowTexels;
+        fitted.height = std::max(1, static_cast<int>(static_cast<long long>(fitted.height) * width / fitted.width));
+        fitted.width = width;
+    }
+    return fitted;
 }
 
 ThumbSize textureSizeWithin(ThumbSize thumb, int width, int height) {

@@ -15,6 +15,9 @@ PACKAGES=(
   # the LUT Manager window's toolkit (its CMake target needs Eigen and GLFW) and Mesa's software
   # OpenGL for its windows under Xvfb in tests
   libmrpt-nanogui-dev libeigen3-dev libglfw3-dev libgl1-mesa-dri
+  # the desktop scaling-factor schema the toolkit reads its pixel ratio from (without it every
+  # window runs at ratio 1): the LUT Manager's tests and benchmark at ratio 2
+  gsettings-desktop-schemas
   # the LUT Manager's end-to-end tests: real X input, and an Xlib helper that closes a window
   xdotool libx11-dev
   # OpenCL render path on the PoCL CPU runtime

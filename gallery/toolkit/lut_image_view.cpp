@@ -64,7 +64,7 @@ std::vector<std::string> lines(const std::string& text) {
 }  // namespace
 
 LutImageView::LutImageView(nanogui::Widget* parent, GLuint texture, std::string path, int mode,
-                           bool isPicked)
+                           bool isPicked, const Vector2i& imageSize)
     : toolkit::Widget(parent), mMode(mode), mPath(std::move(path)), mTexture(texture) {
     if (isPicked) {
         picked = this;
@@ -73,24 +73,19 @@ LutImageView::LutImageView(nanogui::Widget* parent, GLuint texture, std::string 
         picked = nullptr;  // the first tile of a new grid
     }
     updateImageParameters();
+    mImageSize = imageSize.x() > 0 && imageSize.y() > 0 ? imageSize : mTextureSize;
 }
 
 LutImageView::~LutImageView() { mTexture.reset(); }
 
 const LutImageView* LutImageView::pickedLut() { return picked; }
 
-void LutImageView::bindImage(GLuint texture) {
-    mTexture.reset(texture);
-    updateImageParameters();
-    fit();
-}
-
 void LutImageView::updateImageParameters() {
     GLint width = 0, height = 0;
     glBindTexture(GL_TEXTURE_2D, mTexture.get());
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    mImageSize = Vector2i(width, height);
+    mTextureSize = Vector2i(width, height);
 }
 
 bool LutImageView::mouseButtonEvent(const Vector2i& p, int button, bool down, int) {
@@ -171,27 +166,27 @@ void LutImageView::draw(NVGcontext* ctx) {
     drawWidgetBorder(ctx);
 }
 
+// The texture the tile would be made with now: the image as drawn in device pixels, within the
+// largest the grid allows. Asked for only when that is more than an eighth larger than the texture,
+// so a texture already at its largest is never made again.
 void LutImageView::remakeIfEnlarged(float pixelRatio) {
     if (!mPictureSource || mSourceSpent)
         return;
-    const Vector2f shown = scaledImageSizeF() * pixelRatio;
-    const Vector2f limit = imageSizeF() * kEnlargeBeforeRemake;
-    if (shown.x() <= limit.x() && shown.y() <= limit.y())
+    const Vector2i shown = (scaledImageSizeF() * pixelRatio).cast<int>();
+    const Vector2i wanted = shown.cwiseMin(mLargestTexture).cwiseMax(Vector2i(1, 1));
+    const Vector2f limit = mTextureSize.cast<float>() * kEnlargeBeforeRemake;
+    if (float(wanted.x()) <= limit.x() && float(wanted.y()) <= limit.y())
         return;
-    const int before = mImageSize.x();
-    const GLuint texture = mPictureSource(shown.cast<int>());
+    const GLuint texture = mPictureSource(*this, wanted);
     if (texture == 0) {
-        mSourceSpent = true;
+        mSourceSpent = true;  // nothing at hand to make it from: the tile keeps what it has
         return;
     }
+    const Vector2i before = mTextureSize;
     mTexture.reset(texture);
     updateImageParameters();
-    // A source at its largest picture gives the same size again: no use asking once more.
-    if (mImageSize.x() <= before)
+    if (mTextureSize.x() <= before.x() && mTextureSize.y() <= before.y())
         mSourceSpent = true;
-    if (const toolkit::Screen* screen = windowScreen(*this))
-        mScale = toolkit::tileScale(screen->width(), mImageSize);
-    center();
 }
 
 // The texture goes where NanoVG would put it, clipped like NanoVG's drawing to what the tile's

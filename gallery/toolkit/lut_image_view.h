@@ -5,6 +5,10 @@
 // picks or unpicks it and reports its path; a double click, or one click on a folder or link tile,
 // runs the tile's action (the widget callback). The texture is drawn with its screen's one tile
 // program, clipped to what the tile's ancestors show.
+//
+// The tile lays out and scales its image by the image's own size (the scaled frame's), not by its
+// texture's: a texture made smaller to keep the grid within its memory is stretched over the same
+// place, so it changes the sharpness of a tile, never the grid.
 #include <functional>
 #include <string>
 #include <utility>
@@ -38,12 +42,15 @@ namespace nanogui {
 class LutImageView : public toolkit::Widget {
 public:
     using PixelInfo = std::function<std::pair<std::string, Color>(const Vector2i&)>;
-    // Makes the tile's picture again as a texture of at most the given size (0: it cannot).
-    using PictureSource = std::function<GLuint(const Vector2i& size)>;
+    // Makes the tile's picture again as a texture of the given size from what is at hand, without
+    // waiting on anything (0: it cannot).
+    using PictureSource = std::function<GLuint(const LutImageView& tile, const Vector2i& size)>;
 
-    // Takes ownership of texture. A tile made picked becomes the picked tile; the first tile of a
-    // new grid (its cell the grid's only child) otherwise clears the pick.
-    LutImageView(nanogui::Widget* parent, GLuint texture, std::string path, int mode, bool picked);
+    // Takes ownership of texture, a picture of an image of imageSize (zero: the texture's own
+    // size). A tile made picked becomes the picked tile; the first tile of a new grid (its cell the
+    // grid's only child) otherwise clears the pick.
+    LutImageView(nanogui::Widget* parent, GLuint texture, std::string path, int mode, bool picked,
+                 const Vector2i& imageSize = Vector2i::Zero());
     ~LutImageView() override;
 
     // The tile the user's clicks picked last (compared with live tiles only, never followed).
@@ -55,12 +62,16 @@ public:
     int getMode() const { return mMode; }
     std::string getPath() const { return mPath; }
     bool isPicked() const { return mPicked; }
-    // A tile drawn larger than its texture asks its source for a sharper one (once the window has
-    // grown by more than an eighth of the texture).
-    void setPictureSource(PictureSource source) { mPictureSource = std::move(source); }
+    // A tile drawn larger than its texture asks its source for a sharper one, once the window has
+    // grown by more than an eighth of the texture, but never past largest (the tile's share of the
+    // grid's texture budget, at most the image itself).
+    void setPictureSource(PictureSource source, const Vector2i& largest) {
+        mPictureSource = std::move(source);
+        mLargestTexture = largest;
+    }
 
-    void bindImage(GLuint texture);
     GLuint texture() const { return mTexture.get(); }
+    const Vector2i& textureSize() const { return mTextureSize; }
 
     Vector2f positionF() const { return mPos.cast<float>(); }
     Vector2f sizeF() const { return mSize.cast<float>(); }
@@ -126,8 +137,10 @@ private:
     std::string mPath;
     toolkit::GlTexture mTexture;
     PictureSource mPictureSource;
+    Vector2i mLargestTexture = Vector2i::Zero();
     bool mSourceSpent = false;  // the source had no larger picture to give
-    Vector2i mImageSize = Vector2i::Zero();
+    Vector2i mImageSize = Vector2i::Zero();    // what the layout and the scale go by
+    Vector2i mTextureSize = Vector2i::Zero();  // level 0 of the texture, as OpenGL has it
     float mScale = 1.0f;
     // The size the last layout of the screen gave the tile; -1 wide before it was laid out.
     Vector2i mLastLayoutSize = Vector2i(-1, -1);

@@ -1,5 +1,7 @@
 #include "gallery/toolkit/window.h"
 
+#include <algorithm>
+
 #include <nanogui/opengl.h>
 #include <nanogui/screen.h>
 #include <nanogui/theme.h>
@@ -20,7 +22,10 @@ bool systemWindowSize(const nanogui::Widget& w, nanogui::Vector2i& size) {
         return false;
     int width = 0, height = 0;
     glfwGetWindowSize(window, &width, &height);
-    size = {width, height};
+    // Here the window system counts device pixels, the toolkit's widgets points of pixelRatio
+    // device pixels each (as the screen's own size does).
+    const float ratio = std::max(1.0f, screen->pixelRatio());
+    size = {int(float(width) / ratio), int(float(height) / ratio)};
     return true;
 }
 

@@ -22,8 +22,8 @@ public:
     EIGEN_MAKE_ALIGNED_OPERATOR_NEW
 };
 
-// The size of the system window behind the widget tree that holds w, in screen coordinates;
-// false when the tree's root is no screen with a window.
+// The size of the system window behind the widget tree that holds w, in the toolkit's points
+// (the screen's size); false when the tree's root is no screen with a window.
 bool systemWindowSize(const nanogui::Widget& w, nanogui::Vector2i& size);
 
 // Removes parent's children from index first on. The screen keeps raw pointers to the widgets

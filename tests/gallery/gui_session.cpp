@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -38,7 +39,8 @@ public:
             dup2(devNull, STDOUT_FILENO);
             dup2(devNull, STDERR_FILENO);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
+            // Room for a 1000 x 700 window at pixel ratio 2.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2560x1600x24",
                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -66,8 +68,10 @@ private:
 class GuiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        // The toolkit scales by the desktop's pixel ratio when a desktop is named: keep it 1.
+        // The toolkit takes its pixel ratio from the desktop's scaling factor (KDE's when the
+        // desktop is KDE, else GNOME's): a settings store of this process alone keeps it 1.
         unsetenv("XDG_CURRENT_DESKTOP");
+        setenv("GSETTINGS_BACKEND", "memory", 1);
         // Many test programs run at once: a few rasteriser threads each are enough.
         setenv("LP_NUM_THREADS", "2", 0);
         // No shader cache in the home folder, and no cache threads started behind our backs.
@@ -89,6 +93,24 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new GuiEnvir
 
 
 }  // namespace
+
+PixelRatioTwo::PixelRatioTwo() {
+    char pattern[] = "/tmp/kolvane-ratio-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("no folder for the settings file");
+    mFolder = pattern;
+    const std::string settings = mFolder + "/glib-2.0/settings";
+    std::system(("mkdir -p '" + settings + "'").c_str());
+    std::ofstream(settings + "/keyfile") << "[org/gnome/desktop/interface]\nscaling-factor=uint32 2\n";
+    setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    setenv("XDG_CONFIG_HOME", mFolder.c_str(), 1);
+}
+
+PixelRatioTwo::~PixelRatioTwo() {
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    unsetenv("XDG_CONFIG_HOME");
+    std::system(("rm -rf '" + mFolder + "'").c_str());
+}
 
 TestScreen::TestScreen(int width, int height)
     : toolkit::Screen(nanogui::Vector2i(width, height), "toolkit test", true, false, 8, 8, 24, 8,

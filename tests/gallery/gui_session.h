@@ -61,6 +61,19 @@ ShownPixels shownPixels(GLFWwindow* window);
 // Handles the window system's events for a while (what a turn of a run does before drawing).
 void pumpEvents(int milliseconds);
 
+// Screens made while it lives get the pixel ratio 2 of a high-density desktop: the toolkit reads
+// GNOME's scaling factor, here from a private settings file. Screens made before or after keep 1.
+class PixelRatioTwo {
+public:
+    PixelRatioTwo();
+    ~PixelRatioTwo();
+    PixelRatioTwo(const PixelRatioTwo&) = delete;
+    PixelRatioTwo& operator=(const PixelRatioTwo&) = delete;
+
+private:
+    std::string mFolder;
+};
+
 // An RGBA texture of the given size, row 0 first in memory; the caller owns it.
 GLuint makeTexture(int width, int height, const std::vector<std::uint8_t>& rgba);
 GLuint makeSolidTexture(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);

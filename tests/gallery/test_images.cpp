@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gallery/images.h"
+#include "gallery/thumbnails.h"
 
 namespace {
 
@@ -50,6 +51,55 @@ std::vector<unsigned char> indexedFrame(int width, int height) {
         }
     return frame;
 }
+
+struct BudgetCase {
+    const char* name;
+    ThumbSize size;
+    size_t tiles;
+};
+
+void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
+
+class TextureBudget : public ::testing::TestWithParam<BudgetCase> {};
+
+// The textures of a grid fit the budget together: the size as asked for when they do, otherwise
+// nearly the largest of its shape that does, in whole 64-byte rows, never without a texel.
+TEST_P(TextureBudget, TheLargestSizeThatFitsAllTiles) {
+    const BudgetCase& c = GetParam();
+    const ThumbSize fitted = withinBudget(c.size, c.tiles);
+    const auto bytes = [&c](ThumbSize s) { return static_cast<double>(c.tiles) * s.width * s.height * 4; };
+    ASSERT_GE(fitted.width, 1);
+    ASSERT_GE(fitted.height, 1);
+    if (bytes(c.size) <= kTextureBudgetBytes) {
+        EXPECT_EQ(fitted, c.size);
+        return;
+    }
+    if (bytes({1, 1}) > kTextureBudgetBytes) {
+        EXPECT_EQ(fitted, (ThumbSize{1, 1}));  // less than a texel each: one each all the same
+        return;
+    }
+    EXPECT_LE(bytes(fitted), static_cast<double>(kTextureBudgetBytes));
+    if (fitted.width >= 32) {
+        // Rows of whole 64-byte lines; a line more, with the rows it brings, would not fit.
+        EXPECT_EQ(fitted.width % 16, 0);
+        const int wider = fitted.width + 16;
+        EXPECT_GT(bytes({wider, (fitted.height + 1) * wider / fitted.width + 1}),
+                  static_cast<double>(kTextureBudgetBytes));
+    } else if (fitted.width > 2 && fitted.height > 2) {
+        EXPECT_GT(bytes({fitted.width + 1, fitted.height + 1}), static_cast<double>(kTextureBudgetBytes));
+    }
+    if (fitted.width > 2 && fitted.height > 2)
+        EXPECT_NEAR(double(fitted.width) / fitted.height, double(c.size.width) / c.size.height, 2.0 / fitted.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, TextureBudget,
+    ::testing::Values(BudgetCase{"fewHd", {318, 179}, 100}, BudgetCase{"noTiles", {512, 512}, 0},
+                      BudgetCase{"exactlyTheBudget", {512, 512}, 256},
+                      BudgetCase{"squareThousand", {512, 512}, 1000}, BudgetCase{"squareFiveThousand", {512, 512}, 5000},
+                      BudgetCase{"hdTenThousand", {512, 288}, 10000}, BudgetCase{"aMillion", {512, 288}, 1000000},
+                      BudgetCase{"moreThanTexels", {512, 288}, size_t(1) << 27}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ResizeImage, NarrowFrameRepeatsColumnsAndSetsAlphaOpaque) {
     const std::vector<unsigned char> frame = indexedFrame(256, 100);

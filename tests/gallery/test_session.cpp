@@ -30,12 +30,15 @@
 #include "core/lut_cpu.h"
 #include "gallery/images.h"
 #include "gallery/lut_gallery.h"
+#include "gallery/toolkit/dispatch.h"
 #include "gallery/toolkit/draw_loop.h"
 #include "gallery/toolkit/lut_image_view.h"
 #include "gallery/toolkit/screen.h"
 #include "gallery/toolkit/scroll_panel.h"
 #include "gallery/toolkit/text_box.h"
 #include "gallery/toolkit/widget.h"
+#include "online/download_cache.h"
+#include "online/online_api.h"
 #include "platform/dialog_hooks.h"
 #include "plugin/lut_actions.h"
 #include "plugin/lut_manager.h"
@@ -639,6 +642,123 @@ TEST_F(Session, AWiderWindowRemakesTheTilesItShows) {
     EXPECT_EQ(textureInfo(tiles[29].view).width, 318);  // the last row is out of view
 }
 
+// ---- the grid's textures within their budget ------------------------------------------------
+
+double blue(double, int c) { return c == 2 ? 1.0 : 0.0; }
+
+// What the textures of all tiles of the grid hold, by OpenGL's own figures.
+size_t textureBytesOf(const std::vector<Tile>& tiles) {
+    size_t bytes = 0;
+    for (const Tile& t : tiles) {
+        const TextureInfo info = textureInfo(t.view);
+        bytes += static_cast<size_t>(info.width) * info.height * 4;
+    }
+    return bytes;
+}
+
+// The red of the middle texel of the tile's texture: 255 from a red LUT, 0 from a blue one.
+int middleRed(nanogui::LutImageView* tile) {
+    const TextureInfo info = textureInfo(tile);
+    const std::vector<unsigned char> pixels = textureBytes(tile);
+    return pixels.at((static_cast<size_t>(info.height / 2) * info.width + info.width / 2) * 4);
+}
+
+// Shows every row of the grid in turn, drawing each.
+void scrollThrough(LutGallery& gallery) {
+    toolkit::VScrollPanel* panel = scrollPanelOf(gallery);
+    for (int step = 0; step <= 20; ++step) {
+        panel->setScroll(step / 20.0f);
+        toolkit::drawall();
+    }
+}
+
+// Screens of these sessions have the pixel ratio of a high-density display.
+class RatioTwoSession : public Session {
+protected:
+    void open(const std::string& path) {
+        Session::open(path);
+        ASSERT_EQ(gallery_->getScreen()->pixelRatio(), 2.0f) << "the desktop's scaling factor was not read";
+    }
+    guitest::PixelRatioTwo ratio_;
+};
+
+// At ratio 2 a square frame's tiles would each take 512 x 512 texels: a few hundred entries (folders
+// count as well) share the budget instead, and stay within it while every row is shown. The grid
+// is laid out as for the full-size image all the same.
+TEST_F(RatioTwoSession, AllTileTexturesStayWithinTheBudget) {
+    std::vector<unsigned char> square(64 * 64 * 4, 200);
+    gallery_->updateImage(square.data(), 64, 64, 4, 4);
+    Scratch luts;
+    for (int i = 0; i < 262; ++i) luts.folder("folder" + std::to_string(1000 + i));
+    redFolder(luts, 10);
+    open(luts.path + "/red10.cube");
+    ASSERT_EQ(gallery_->getThumbWidth(), 512);
+    ASSERT_EQ(gallery_->getThumbHeight(), 512);
+    const std::vector<Tile> tiles = tilesOf(*gallery_);
+    ASSERT_EQ(tiles.size(), 272u);
+    const size_t budget = size_t(256) << 20;
+    EXPECT_LE(textureBytesOf(tiles), budget);
+    EXPECT_GT(textureBytesOf(tiles), budget / 10 * 9) << "the textures are smaller than the budget needs";
+    const nanogui::Vector2i full = toolkit::tileSize(gallery_->getScreen()->width(), nanogui::Vector2i(512, 512));
+    for (const Tile& t : tiles) {
+        EXPECT_EQ(t.view->size(), full) << t.caption;
+        EXPECT_EQ(t.view->imageSize(), nanogui::Vector2i(512, 512)) << t.caption;
+    }
+    EXPECT_EQ(middleRed(tiles.back().view), 255);
+
+    scrollThrough(*gallery_);
+    EXPECT_LE(textureBytesOf(tiles), budget);
+}
+
+// At ratio 2 a 16:9 frame's tiles are made at the scaled frame's size already: shown, each keeps its
+// texture (a tile made again would show the LUT's new colours).
+TEST_F(RatioTwoSession, TilesAtTheScaledFramesSizeAreNeverMadeAgain) {
+    Scratch luts;
+    open(redFolder(luts, 30) + "/red10.cube");
+    const std::vector<Tile> tiles = tilesOf(*gallery_);
+    ASSERT_EQ(tiles.size(), 30u);
+    std::vector<GLuint> names;
+    for (const Tile& t : tiles) {
+        names.push_back(t.view->texture());
+        EXPECT_EQ(textureInfo(t.view).width, 512);
+    }
+    for (int i = 0; i < 30; ++i) writeCube(luts.path + "/red" + std::to_string(10 + i) + ".cube", 5, blue);
+
+    scrollThrough(*gallery_);
+    runTurnsUntilStill(*gallery_);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        EXPECT_EQ(tiles[i].view->texture(), names[i]) << tiles[i].caption;
+        EXPECT_EQ(middleRed(tiles[i].view), 255) << tiles[i].caption;
+    }
+}
+
+// In a window a little wider than makes the tiles 512 wide, the tiles made again at the scaled
+// frame's size keep that texture at every later drawing.
+TEST_F(Session, TilesAtTheScaledFramesSizeInAWideWindowAreMadeOnce) {
+    Scratch luts;
+    open(redFolder(luts, 30) + "/red10.cube");
+    GLFWwindow* window = gallery_->getScreen()->glfwWindow();
+    runTurnsUntilStill(*gallery_);
+    glfwSetWindowSize(window, 1780, 700);
+    for (int i = 0; i < 100 && gallery_->getScreen()->width() != 1780; ++i) guitest::pumpEvents(10);
+    ASSERT_EQ(gallery_->getScreen()->width(), 1780);
+    toolkit::drawall();
+
+    const std::vector<Tile> tiles = tilesOf(*gallery_);
+    std::vector<std::pair<nanogui::LutImageView*, GLuint>> remade;
+    for (const Tile& t : tiles)
+        if (textureInfo(t.view).width == 512) remade.emplace_back(t.view, t.view->texture());
+    ASSERT_GE(remade.size(), 3u);
+    for (int i = 0; i < 30; ++i) writeCube(luts.path + "/red" + std::to_string(10 + i) + ".cube", 5, blue);
+
+    for (int i = 0; i < 3; ++i) toolkit::drawall();
+    runTurnsUntilStill(*gallery_);
+    for (const auto& [tile, name] : remade) {
+        EXPECT_EQ(tile->texture(), name) << tile->getPath();
+        EXPECT_EQ(middleRed(tile), 255) << tile->getPath();
+    }
+}
+
 // ---- the online library (the loopback service) ----------------------------------------------
 
 class OnlineSession : public Session {
@@ -770,6 +890,30 @@ TEST_F(OnlineSession, OnlineLutTilesAndLinks) {
     EXPECT_EQ(gallery_->getLocation()[0], "");
 }
 
+// Tiles made again while the window is drawn take only what is at hand: with the downloads gone
+// from the cache, a wider window sends no request; the LUT and icon tiles keep their textures, and
+// a tile whose LUT is still kept is made sharper from it.
+TEST_F(OnlineSession, TilesMadeAgainWhileDrawingSendNoRequest) {
+    open("");
+    runTurnsUntilStill(*gallery_);
+    const std::vector<Tile> tiles = tilesOf(*gallery_);
+    ASSERT_EQ(tiles.size(), 6u);
+    // Everything kept so far leaves the caches (an entry of the whole budget pushes it out).
+    downloadBudget().admit(downloadBudget().limit(), [] {});
+    ASSERT_FALSE(gallery_->getApi()->cachedLut(1));
+    ASSERT_EQ(gallery_->getApi()->downloadLut(2).getDimSize(), 2);  // "Root Two" is kept again
+    const size_t before = service_->requests().size();
+
+    glfwSetWindowSize(gallery_->getScreen()->glfwWindow(), 1600, 700);
+    runTurnsUntilStill(*gallery_);
+    ASSERT_EQ(gallery_->getScreen()->width(), 1600);
+    EXPECT_EQ(service_->requests().size(), before);
+    for (const Tile& t : tiles) {
+        ASSERT_EQ(t.view->size().x(), 518) << t.caption;
+        EXPECT_EQ(textureInfo(t.view).width, t.caption == "Root Two" ? 512 : 318) << t.caption;
+    }
+}
+
 // ---- the login form ---------------------------------------------------------------------------
 
 template <typename T>
@@ -865,6 +1009,75 @@ TEST_F(OnlineSession, LoginFormAttemptsSuccessAndExit) {
     EXPECT_EQ(getLoginPassword(), (std::vector<std::string>{"zero@test", "x"}));
     EXPECT_EQ(service_->count("/lutlogin.php"), logins + 4);
     EXPECT_EQ(formOf(*gallery_).boxes.size(), 2u);
+}
+
+// Where the result line's text lies when the label draws it, wrapped at the label's width when it
+// has one (as the label draws it).
+struct TextBox {
+    float x0, y0, x1, y1;
+};
+TextBox textBoundsOf(nanogui::Screen& screen, nanogui::Label& label) {
+    NVGcontext* ctx = screen.nvgContext();
+    const nanogui::Vector2i at = label.absolutePosition();
+    float b[4] = {0, 0, 0, 0};
+    nvgFontFace(ctx, label.font().c_str());
+    nvgFontSize(ctx, label.fontSize());
+    nvgTextAlign(ctx, NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
+    if (label.fixedWidth() > 0)
+        nvgTextBoxBounds(ctx, at.x(), at.y(), label.fixedWidth(), label.caption().c_str(), nullptr, b);
+    else
+        nvgTextBounds(ctx, at.x(), at.y(), label.caption().c_str(), nullptr, b);
+    return {b[0], b[1], b[2], b[3]};
+}
+
+// The result line shows its text whole: its lines lie inside the label, and nothing of the label
+// is cut by the row, the panel or the window. A glyph's bearing may reach a pixel past the text's
+// origin.
+void expectShownWhole(LutGallery& gallery, nanogui::Label& label) {
+    for (int i = 0; i < 2; ++i) toolkit::drawall();
+    const nanogui::Vector2i at = label.absolutePosition();
+    const TextBox text = textBoundsOf(*gallery.getScreen(), label);
+    EXPECT_GE(text.x0, at.x() - 1.0f);
+    EXPECT_LE(text.x1, at.x() + label.width() + 1.0f);
+    EXPECT_GE(text.y0, at.y() - 1.0f);
+    EXPECT_LE(text.y1, at.y() + label.height() + 1.0f);
+    const toolkit::Rect shown = toolkit::visibleRect(label);
+    EXPECT_EQ(shown.x0, at.x());
+    EXPECT_EQ(shown.y0, at.y());
+    EXPECT_EQ(shown.width(), label.width());
+    EXPECT_EQ(shown.height(), label.height());
+}
+
+// Every result text shows whole (the longest is wider than the row), also when a new form repeats
+// the remembered failure without a request.
+TEST_F(OnlineSession, LoginResultTextsShowWhole) {
+    struct Case {
+        const char* email;
+        const char* text;
+    };
+    open("");
+    gallery_->loginForm();
+    const auto press = [this](const char* email) {
+        Form f = formOf(*gallery_);
+        f.boxes.at(0)->setValue(email);
+        f.boxes.at(1)->setValue("secret");
+        f.buttons.at(0)->callback()();
+        return f.labels.back();
+    };
+    for (const Case& c : {Case{"dash@test", "Error message: Incorrect E-Mail or Password"},
+                          Case{"minus1@test", "Error: Incorrect Password!"},
+                          Case{"minus3@test", "Too many login attempts. Please try again in 30 minutes."}}) {
+        SCOPED_TRACE(c.email);
+        nanogui::Label* error = press(c.email);
+        ASSERT_EQ(error->caption(), c.text);
+        expectShownWhole(*gallery_, *error);
+    }
+    const size_t logins = service_->count("/lutlogin.php");
+    gallery_->loginForm();
+    nanogui::Label* repeated = press("minus3@test");
+    EXPECT_EQ(service_->count("/lutlogin.php"), logins);
+    ASSERT_EQ(repeated->caption(), "Too many login attempts. Please try again in 30 minutes.");
+    expectShownWhole(*gallery_, *repeated);
 }
 
 // A saved login signs the new window's client in before the listing and the panel.

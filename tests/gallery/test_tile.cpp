@@ -294,6 +294,35 @@ TEST_F(TileTest, TheTileIsSizedFromTheSystemWindowAndTheGridFollows) {
     EXPECT_EQ(grid.tiles[3]->absolutePosition().y(), 235);
 }
 
+// A texture made smaller than its image (the grid's budget) changes the sharpness, never the
+// grid: tiles of the same image take the same sizes and places whatever their textures' sizes,
+// and the smaller texture is stretched over the whole image.
+TEST_F(TileTest, ASmallerTextureLeavesTheLayoutAsItIs) {
+    const nanogui::Vector2i image(512, 288);
+    for (const nanogui::Vector2i& texture : {nanogui::Vector2i(115, 64), nanogui::Vector2i(259, 145),
+                                            nanogui::Vector2i(31, 17)}) {
+        SCOPED_TRACE(texture.x());
+        TileGrid full(1000, 700), small(1000, 700);
+        for (int i = 0; i < 5; ++i) {
+            full.addTile({}, guitest::makeSolidTexture(image.x(), image.y(), 0, 0, 255));
+            small.addTile({}, guitest::makeSolidTexture(texture.x(), texture.y(), 0, 0, 255), image);
+        }
+        full.settle();
+        small.settle();
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(small.tiles[i]->size(), full.tiles[i]->size()) << i;
+            EXPECT_EQ(small.tiles[i]->absolutePosition(), full.tiles[i]->absolutePosition()) << i;
+            EXPECT_EQ(small.tiles[i]->imageSize(), image);
+            EXPECT_EQ(small.tiles[i]->textureSize(), texture);
+        }
+        const nanogui::LutImageView* last = small.tiles[4];
+        const nanogui::Vector2i at = last->absolutePosition() + last->offset().cast<int>();
+        const nanogui::Vector2i shown = last->scaledImageSize();
+        for (const nanogui::Vector2i& corner : {nanogui::Vector2i(2, 2), nanogui::Vector2i(shown.x() - 3, shown.y() - 3)})
+            EXPECT_EQ(small.screen->pixel(at.x() + corner.x(), at.y() + corner.y()), 0x0000ffffu);
+    }
+}
+
 struct TileSizeCase {
     const char* name;
     int window, imageWidth, imageHeight, tileWidth, tileHeight;

@@ -12,6 +12,7 @@
 
 #include "gallery/toolkit/button.h"
 #include "gallery/toolkit/label.h"
+#include "gallery/toolkit/scroll_panel.h"
 #include "gallery/toolkit/slider.h"
 #include "gallery/toolkit/text_box.h"
 #include "gallery/toolkit/widget.h"
@@ -222,6 +223,29 @@ TEST(WindowSize, WindowAndFirstChildTakeTheSystemWindowSizeAtEveryDraw) {
     EXPECT_EQ(window->size(), Vector2i(800, 500));
     EXPECT_EQ(first->size(), Vector2i(800, 500));
     EXPECT_EQ(window->position(), Vector2i(0, 0));
+}
+
+// At pixel ratio 2 the system window has twice the screen's size in device pixels: the window, its
+// first child and the grid's scroll panel still take the screen's size in the toolkit's points.
+TEST(WindowSize, AtPixelRatioTwoTheWindowTakesTheScreensSize) {
+    nanogui::ref<TestScreen> screen;
+    {
+        guitest::PixelRatioTwo ratio;
+        screen = new TestScreen(1000, 700);
+    }
+    ASSERT_EQ(screen->pixelRatio(), 2.0f) << "the desktop's scaling factor was not read";
+    auto* window = new toolkit::Window(screen, "");
+    auto* first = new toolkit::Widget(window);
+    auto* panel = new toolkit::VScrollPanel(first);
+    new toolkit::Widget(panel);
+    screen->settle();
+    int width = 0, height = 0;
+    glfwGetWindowSize(screen->glfwWindow(), &width, &height);
+    EXPECT_EQ(Vector2i(width, height), Vector2i(2000, 1400));
+    EXPECT_EQ(screen->size(), Vector2i(1000, 700));
+    EXPECT_EQ(window->size(), Vector2i(1000, 700));
+    EXPECT_EQ(first->size(), Vector2i(1000, 700));
+    EXPECT_EQ(panel->height(), toolkit::panelHeightFor(700));
 }
 
 // Two children on one rectangle: the first is painted over the second, the second gets the click.

@@ -43,7 +43,9 @@ public:
                                                 nanogui::Alignment::Minimum, 0, 0));
     }
 
-    nanogui::LutImageView* addTile(TileSpec kind = {}, GLuint texture = 0) {
+    // imageSize: the image the texture is a picture of (zero: the texture's own size).
+    nanogui::LutImageView* addTile(TileSpec kind = {}, GLuint texture = 0,
+                                   const nanogui::Vector2i& imageSize = nanogui::Vector2i::Zero()) {
         auto* cell = new toolkit::Widget(grid);
         cell->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Vertical,
                                                nanogui::Alignment::Minimum, 0, 0));
@@ -52,7 +54,7 @@ public:
         const int index = int(tiles.size());
         auto* tile = new nanogui::LutImageView(cell, texture, "/luts/" + std::to_string(index) +
                                                                   ".cube",
-                                               kind.mode, kind.picked);
+                                               kind.mode, kind.picked, imageSize);
         tiles.push_back(tile);
         return tile;
     }
