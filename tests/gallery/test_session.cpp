@@ -898,8 +898,7 @@ TEST_F(OnlineSession, TilesMadeAgainWhileDrawingSendNoRequest) {
     runTurnsUntilStill(*gallery_);
     const std::vector<Tile> tiles = tilesOf(*gallery_);
     ASSERT_EQ(tiles.size(), 6u);
-    // Everything kept so far leaves the caches (an entry of the whole budget pushes it out).
-    downloadBudget().admit(downloadBudget().limit(), [] {});
+    emptyDownloadCaches();
     ASSERT_FALSE(gallery_->getApi()->cachedLut(1));
     ASSERT_EQ(gallery_->getApi()->downloadLut(2).getDimSize(), 2);  // "Root Two" is kept again
     const size_t before = service_->requests().size();
