@@ -62,9 +62,9 @@ FIXED_REPLIES = {
     "cap@test": "1 " + "s" * (LOGIN_CAP - 2),      # exactly the most a login reply may hold
     "overcap@test": "1 " + "s" * (LOGIN_CAP - 1),  # one byte more
 }
-STALL_EMAIL = "stall@test"      # answers after 6 s
+STALL_EMAIL = "stall@test"      # answers after 8 s: past the 5 s stall limit by more than its 1 s checks
 ERROR_EMAIL = "error@test"      # a "1 abc" body with status 500
-STALL_SECONDS = 6
+STALL_SECONDS = 8
 ENDLESS_EMAIL = "endless@test"  # a login reply without end
 DRIP_EMAIL = "drip@test"        # a login reply of a byte every two seconds
 DRIP_SECONDS = 2

@@ -193,7 +193,7 @@ TEST_F(OnlineClient, ClosedPortGivesEmptyRepliesThatAreNotKept) {
 
 TEST_F(OnlineClient, StalledLoginEndsAtTheTimeOut) {
     OnlineAPI api;
-    EXPECT_EQ(api.login("stall@test", "x"), -5) << "the service answers \"1 late\" only after 6 s";
+    EXPECT_EQ(api.login("stall@test", "x"), -5) << "the service answers \"1 late\" only after 8 s";
     EXPECT_FALSE(api.isAuth());
 }
 
