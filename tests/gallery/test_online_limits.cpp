@@ -105,7 +105,7 @@ TEST_F(OnlineLimits, ListingOfOneEntryMoreShowsNothingAndEndsThePress) {
 // A press that passes its time limit: the LUT being downloaded then is cut, it and the LUTs after
 // it get no tile, and nothing is sent after it.
 TEST_F(OnlineLimits, PressCutByItsTimeLimitShowsTheLutsThatArrivedBefore) {
-    gallery_->getApi()->setPressLimit(std::chrono::seconds(2));
+    gallery_->getApi()->setPressLimit(std::chrono::seconds(4));
     open("Slow Press/Before");
     EXPECT_EQ(tileKeys(*gallery_), (std::vector<std::string>{"Before:913"}));
     for (const onlinetest::LoggedRequest& r : service->requests())

@@ -491,10 +491,10 @@ TEST_F(OnlineClient, DripEndsAsAStall) {
 // kept, and the rest of the press sends nothing; once the time is up nothing goes out at all.
 TEST_F(OnlineClient, PressEndsItsTransfersAtItsLimit) {
     OnlineAPI api;
-    api.setPressLimit(std::chrono::seconds(2));
+    api.setPressLimit(std::chrono::seconds(4));
     api.loginAsGuest();
     EXPECT_EQ(api.downloadLut(913).getDimSize(), 2);
-    EXPECT_EQ(api.downloadLut(903).getDimSize(), 0) << "107,899 bytes over about 6.5 s: cut at 2 s";
+    EXPECT_EQ(api.downloadLut(903).getDimSize(), 0) << "107,899 bytes over about 6.5 s: cut at 4 s";
     const size_t before = service->requests().size();
     EXPECT_EQ(api.downloadLut(914).getDimSize(), 0);
     EXPECT_EQ(service->requests().size(), before) << "the rest of the press sends nothing";

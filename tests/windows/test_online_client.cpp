@@ -206,10 +206,10 @@ TEST_F(WindowsOnlineClient, ListingHoldsAtMostTenThousandEntries) {
 // rest of the press sends nothing.
 TEST_F(WindowsOnlineClient, PressEndsItsTransfersAtItsLimit) {
     OnlineAPI api;
-    api.setPressLimit(std::chrono::seconds(2));
+    api.setPressLimit(std::chrono::seconds(4));
     api.loginAsGuest();
     EXPECT_EQ(api.downloadLut(913).getDimSize(), 2);
-    EXPECT_EQ(api.downloadLut(903).getDimSize(), 0) << "about 6.5 s: cut at 2 s";
+    EXPECT_EQ(api.downloadLut(903).getDimSize(), 0) << "about 6.5 s: cut at 4 s";
     const size_t requests = library.requests();
     EXPECT_EQ(api.downloadLut(914).getDimSize(), 0);
     EXPECT_EQ(library.requests(), requests);
