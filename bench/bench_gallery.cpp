@@ -20,8 +20,6 @@
 // watched (default 2 s).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -49,6 +47,7 @@
 #include "gallery/lut_gallery.h"
 #include "gallery/toolkit/draw_loop.h"
 #include "gallery/toolkit/lut_image_view.h"
+#include "tests/gallery/private_display.h"
 #include "tests/online/library_service.h"
 
 namespace {
@@ -69,47 +68,11 @@ struct Case {
     int count;
     int edge;     // 0: an online listing
     bool online() const { return edge == 0; }
-    std::tuple<int, Frame, bool> group() const { return {ratio, frame, online()}; }
     // The 3-entry folder the case is compared with.
     Case baseline() const { return {ratio, frame, 3, online() ? 0 : edge}; }
 };
 
 std::string scratchRoot;
-
-// A private X server large enough for a 1000 x 700 window at pixel ratio 2. It ends with this
-// process however it ends (also when benchmark's --help exits).
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (::pipe(fds) != 0) throw std::runtime_error("no pipe for Xvfb");
-        mPid = ::fork();
-        if (mPid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2560x1600x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string display;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') display += c;
-        ::close(fds[0]);
-        if (display.empty()) throw std::runtime_error("Xvfb did not start");
-        ::setenv("DISPLAY", (":" + display).c_str(), 1);
-    }
-    ~Xvfb() {
-        ::kill(mPid, SIGTERM);
-        ::waitpid(mPid, nullptr, 0);
-    }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-
-private:
-    pid_t mPid = -1;
-};
 
 std::string cubeText(int size, int variant) {
     std::string text = "LUT_3D_SIZE " + std::to_string(size) + "\n";
@@ -175,22 +138,11 @@ std::vector<unsigned char> frameOf(Frame frame, int* width, int* height) {
     return pixels;
 }
 
-// The desktop's scaling factor as the toolkit of a child will read it: 2 from a private keyfile,
-// otherwise a private store that holds nothing (ratio 1).
+// The desktop's scaling factor as the toolkit of a child will read it, from a private store.
 void usePixelRatio(int ratio) {
-    ::unsetenv("XDG_CURRENT_DESKTOP");
-    if (ratio == 1) {
-        ::setenv("GSETTINGS_BACKEND", "memory", 1);
-        return;
-    }
     const std::string config = scratchRoot + "/config" + std::to_string(ratio);
     ::mkdir(config.c_str(), 0700);
-    ::mkdir((config + "/glib-2.0").c_str(), 0700);
-    ::mkdir((config + "/glib-2.0/settings").c_str(), 0700);
-    std::ofstream(config + "/glib-2.0/settings/keyfile")
-        << "[org/gnome/desktop/interface]\nscaling-factor=uint32 " << ratio << "\n";
-    ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    guitest::useScalingFactor(ratio, config);
 }
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -419,7 +371,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     try {
-        const Xvfb display;
+        const guitest::PrivateXServer display;
         benchmark::AddCustomContext("nproc", std::to_string(std::thread::hardware_concurrency()));
         double load[3] = {0, 0, 0};
         if (::getloadavg(load, 3) == 3) {

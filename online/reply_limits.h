@@ -27,5 +27,3 @@ struct ListingScan {
     size_t entries = 0;
 };
 ListingScan scanListing(const std::string& text, int maxDepth);
-
-inline bool nestingWithin(const std::string& text, int maxDepth) { return scanListing(text, maxDepth).nestingWithin; }

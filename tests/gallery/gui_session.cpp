@@ -1,13 +1,10 @@
 #include "tests/gallery/gui_session.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
+#include "tests/gallery/private_display.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -23,61 +20,18 @@
 namespace guitest {
 namespace {
 
-// A private X server: Xvfb picks a free display and writes its number to our pipe.
-class XvfbServer {
-public:
-    XvfbServer() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            throw std::runtime_error("pipe failed");
-        mPid = fork();
-        if (mPid == 0) {
-            // The server ends with the test, even when the test is killed.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(fds[0]);
-            const int devNull = open("/dev/null", O_WRONLY);
-            dup2(devNull, STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            // Room for a 1000 x 700 window at pixel ratio 2.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2560x1600x24",
-                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
-            throw std::runtime_error("Xvfb did not start");
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-    }
-    ~XvfbServer() {
-        if (mPid > 0) {
-            kill(mPid, SIGTERM);
-            waitpid(mPid, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t mPid = -1;
-};
-
 class GuiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         // The toolkit takes its pixel ratio from the desktop's scaling factor (KDE's when the
         // desktop is KDE, else GNOME's): a settings store of this process alone keeps it 1.
-        unsetenv("XDG_CURRENT_DESKTOP");
-        setenv("GSETTINGS_BACKEND", "memory", 1);
+        useScalingFactor(1, "");
         // Many test programs run at once: a few rasteriser threads each are enough.
         setenv("LP_NUM_THREADS", "2", 0);
         // No shader cache in the home folder, and no cache threads started behind our backs.
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         unsetenv("WAYLAND_DISPLAY");
-        mServer = std::make_unique<XvfbServer>();
+        mServer = std::make_unique<PrivateXServer>();
         nanogui::init();
     }
     // The toolkit stays initialised until the process ends: shutting GLFW down makes Mesa unload
@@ -86,7 +40,7 @@ public:
     void TearDown() override { mServer.reset(); }
 
 private:
-    std::unique_ptr<XvfbServer> mServer;
+    std::unique_ptr<PrivateXServer> mServer;
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
@@ -99,16 +53,11 @@ PixelRatioTwo::PixelRatioTwo() {
     if (!mkdtemp(pattern))
         throw std::runtime_error("no folder for the settings file");
     mFolder = pattern;
-    const std::string settings = mFolder + "/glib-2.0/settings";
-    std::system(("mkdir -p '" + settings + "'").c_str());
-    std::ofstream(settings + "/keyfile") << "[org/gnome/desktop/interface]\nscaling-factor=uint32 2\n";
-    setenv("GSETTINGS_BACKEND", "keyfile", 1);
-    setenv("XDG_CONFIG_HOME", mFolder.c_str(), 1);
+    useScalingFactor(2, mFolder);
 }
 
 PixelRatioTwo::~PixelRatioTwo() {
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    unsetenv("XDG_CONFIG_HOME");
+    useScalingFactor(1, "");
     std::system(("rm -rf '" + mFolder + "'").c_str());
 }
 

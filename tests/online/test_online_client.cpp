@@ -436,10 +436,10 @@ TEST_F(OnlineClient, ListingNestedDeeperThanAListingMayIsRefused) {
     EXPECT_FALSE(deep.is_null());
     EXPECT_FALSE(deep.is_array());
     // Brackets inside strings are text, and a listing as deep as one may be is read.
-    EXPECT_TRUE(nestingWithin("[{\"lutname\":\"[[[[\\\"[[\"}]", 2));
-    EXPECT_TRUE(nestingWithin(std::string(64, '[') + std::string(64, ']'), 64));
-    EXPECT_FALSE(nestingWithin(std::string(65, '[') + std::string(65, ']'), 64));
-    EXPECT_FALSE(nestingWithin("]" + std::string(100, '['), 64));
+    EXPECT_TRUE(scanListing("[{\"lutname\":\"[[[[\\\"[[\"}]", 2).nestingWithin);
+    EXPECT_TRUE(scanListing(std::string(64, '[') + std::string(64, ']'), 64).nestingWithin);
+    EXPECT_FALSE(scanListing(std::string(65, '[') + std::string(65, ']'), 64).nestingWithin);
+    EXPECT_FALSE(scanListing("]" + std::string(100, '['), 64).nestingWithin);
 }
 
 TEST_F(OnlineClient, AnswerThatNeverComesEndsTheTransferAndQuietsTheClient) {
@@ -604,9 +604,10 @@ BuiltInRoots builtInRoots() {
 // service's own.
 TEST_F(OnlineClient, CaSettingIsTheOnlyTrustedRoot) {
     const BuiltInRoots builtIn = builtInRoots();
-    if (builtIn.folder.empty()) GTEST_SKIP() << "libcurl has no built-in folder of roots here: nothing to show";
-    if (onlinetest::runProgram({"unshare", "-m", "true"}) != 0)
-        GTEST_SKIP() << "no private mount namespace can be made here (unshare -m needs root or CAP_SYS_ADMIN)";
+    // Debian's libcurl keeps its roots in a folder; without one, or without a private mount
+    // namespace (unshare -m needs root or CAP_SYS_ADMIN), this rule has no other test: fail.
+    ASSERT_FALSE(builtIn.folder.empty()) << "libcurl has no built-in folder of roots here";
+    ASSERT_EQ(onlinetest::runProgram({"unshare", "-m", "true"}), 0) << "no private mount namespace can be made here";
 
     const std::string otherCa = service->folder() + "/other-ca.pem";
     // Named apart from the service's: the roots are found by their names.
