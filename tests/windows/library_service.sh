@@ -3,7 +3,9 @@
 # Windows program under Wine cannot wait on a Linux process it starts. A CA made for the run signs
 # the service's certificate (subject alternative name DNS:localhost: Wine's checks match DNS names
 # only, so the tests call https://localhost:PORT); a second CA signs a certificate for the same name
-# that only the turncoat port shows, every other connection.
+# that only the turncoat port shows, every other connection. The keys are RSA: Wine's chain check
+# refuses an ECDSA signature whose r or s is a byte shorter than the curve (about one signature in
+# a hundred), which Windows accepts, and a run that drew one would fail every transfer.
 #   library_service.sh start FOLDER SOURCE_DIR | stop FOLDER
 # FOLDER then holds ca.pem, other-ca.pem, key.txt (the signing key), service.txt ("port N mute M
 # turncoat T"),
@@ -19,7 +21,7 @@ stop() {
   fi
 }
 
-new_key() { openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "$@" 2> /dev/null; }
+new_key() { openssl req -newkey rsa:2048 -nodes "$@" 2> /dev/null; }
 
 start() {
   local source
