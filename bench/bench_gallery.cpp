@@ -49,6 +49,7 @@
 #include "gallery/toolkit/lut_image_view.h"
 #include "tests/gallery/private_display.h"
 #include "tests/online/library_service.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -361,16 +362,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kolvane-bench-gallery-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data())) return 1;
-    scratchRoot = buffer.data();
     ::setenv("HOME", "/nonexistent", 1);  // no preferences: no Presets folder, no saved login
 
     int status = 0;
     try {
+        const testsupport::TempDir scratch("kolvane-bench-gallery");
+        scratchRoot = scratch.path();
         const guitest::PrivateXServer display;
         benchmark::AddCustomContext("nproc", std::to_string(std::thread::hardware_concurrency()));
         double load[3] = {0, 0, 0};
@@ -387,6 +384,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_gallery: %s\n", e.what());
         status = 1;
     }
-    std::system(("rm -rf '" + scratchRoot + "'").c_str());
     return status;
 }

@@ -4,5 +4,5 @@ if(TARGET kolvane_gallery AND TARGET kolvane_library_service AND TARGET gallery_
   add_executable(bench_gallery ${CMAKE_CURRENT_LIST_DIR}/bench_gallery.cpp $<TARGET_OBJECTS:kolvane_plugin>
     $<TARGET_OBJECTS:kolvane_bridge>)
   target_link_libraries(bench_gallery PRIVATE kolvane_plugin kolvane_library_service gallery_private_display
-    benchmark::benchmark)
+    kolvane_test_support benchmark::benchmark)
 endif()

@@ -48,18 +48,9 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new GuiEnvir
 
 }  // namespace
 
-PixelRatioTwo::PixelRatioTwo() {
-    char pattern[] = "/tmp/kolvane-ratio-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw std::runtime_error("no folder for the settings file");
-    mFolder = pattern;
-    useScalingFactor(2, mFolder);
-}
+PixelRatioTwo::PixelRatioTwo() { useScalingFactor(2, mFolder.path()); }
 
-PixelRatioTwo::~PixelRatioTwo() {
-    useScalingFactor(1, "");
-    std::system(("rm -rf '" + mFolder + "'").c_str());
-}
+PixelRatioTwo::~PixelRatioTwo() { useScalingFactor(1, ""); }
 
 TestScreen::TestScreen(int width, int height)
     : toolkit::Screen(nanogui::Vector2i(width, height), "toolkit test", true, false, 8, 8, 24, 8,

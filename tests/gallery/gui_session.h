@@ -9,6 +9,7 @@
 #include <nanogui/opengl.h>
 
 #include "gallery/toolkit/screen.h"
+#include "tests/support/temp_dir.h"
 
 namespace guitest {
 
@@ -71,7 +72,7 @@ public:
     PixelRatioTwo& operator=(const PixelRatioTwo&) = delete;
 
 private:
-    std::string mFolder;
+    testsupport::TempDir mFolder{"kolvane-ratio"};  // the settings file's
 };
 
 // An RGBA texture of the given size, row 0 first in memory; the caller owns it.

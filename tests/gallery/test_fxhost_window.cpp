@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/gallery/window_from_outside.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -65,10 +66,6 @@ bool endsWith(const std::string& name, const std::string& ending) {
 class FxhostWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kolvane-window-XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        luts_ = dir_ + "/luts";
-        home_ = dir_ + "/home";
         ::mkdir(luts_.c_str(), 0700);
         ::mkdir(home_.c_str(), 0700);
         writeCube(luts_ + "/a_identity.cube", Look::Identity);
@@ -79,7 +76,6 @@ protected:
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
-        std::system(("rm -rf '" + dir_ + "'").c_str());
     }
 
     // The tile of an entry of the LUT folder: the grid shows the sub-folders in reverse
@@ -208,7 +204,10 @@ protected:
         EXPECT_EQ(far, 0);
     }
 
-    std::string dir_, luts_, home_, out_;
+    const testsupport::TempDir scratch_{"kolvane-window"};
+    const std::string dir_ = scratch_.path();
+    const std::string luts_ = dir_ + "/luts", home_ = dir_ + "/home";
+    std::string out_;
     pid_t pid_ = -1;
     int gate_ = -1;
 };

@@ -20,6 +20,7 @@
 
 #include "gallery/web_link.h"
 #include "platform/lut_folders.h"
+#include "tests/support/temp_dir.h"
 
 // Failures show an entry as its name and kind.
 void PrintTo(const LutFolderEntry& entry, std::ostream* out) {
@@ -30,19 +31,12 @@ namespace {
 
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        char pattern[] = "/tmp/kolvane-gallery-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~ScratchFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    const std::string& path() const { return path_; }
-    void folder(const std::string& name) const { ::mkdir((path_ + "/" + name).c_str(), 0700); }
-    void file(const std::string& name, const std::string& text = "") const {
-        std::ofstream(path_ + "/" + name) << text;
-    }
+    const std::string& path() const { return dir_.path(); }
+    void folder(const std::string& name) const { ::mkdir((dir_ / name).c_str(), 0700); }
+    void file(const std::string& name, const std::string& text = "") const { std::ofstream(dir_ / name) << text; }
 
 private:
-    std::string path_;
+    testsupport::TempDir dir_{"kolvane-gallery"};
 };
 
 // The names in the order the system enumerates them (the listings keep that order).

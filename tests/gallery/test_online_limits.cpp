@@ -2,8 +2,6 @@
 // private Xvfb server and the loopback online library: a listing of more entries than a folder may
 // hold shows nothing, a press cut by its time limit shows the LUTs that arrived before, and LUT
 // replies longer than their header needs leave the LUTs after them in the grid.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 #include <nanogui/window.h>
 
@@ -19,6 +17,7 @@
 #include "online/online_api.h"
 #include "platform/dialog_hooks.h"
 #include "tests/online/library_service.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -51,10 +50,7 @@ protected:
         LibraryServiceTest::SetUp();
         emptyDownloadCaches();
         // No saved login: the grid lists as a guest would.
-        char pattern[] = "/tmp/kolvane-online-limits-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home_ = pattern;
-        setenv("HOME", home_.c_str(), 1);
+        setenv("HOME", home_.path().c_str(), 1);
         shownMessages = &messages_;
         static const KolvaneDialogHooks hooks{nullptr,
                                               [](void*, const char* title, const char* text, int, int) {
@@ -73,14 +69,13 @@ protected:
         gallery_.reset();
         KolvaneSetDialogHooks(nullptr);
         EXPECT_TRUE(messages_.empty()) << messages_.front();
-        std::system(("rm -rf '" + home_ + "'").c_str());
     }
 
     // The window on the online folder of title, as "Open LUT Manager" opens it (without its modal run).
     void open(const std::string& title) { ASSERT_TRUE(gallery_->open(title)); }
 
     std::unique_ptr<LutGallery> gallery_;
-    std::string home_;
+    const testsupport::TempDir home_{"kolvane-online-limits"};
     std::vector<std::string> messages_;
 };
 

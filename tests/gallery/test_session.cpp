@@ -42,6 +42,7 @@
 #include "platform/dialog_hooks.h"
 #include "plugin/lut_actions.h"
 #include "plugin/lut_manager.h"
+#include "tests/support/temp_dir.h"
 #include "tests/gallery/gui_session.h"
 #include "tests/online/library_service.h"
 
@@ -63,17 +64,14 @@ double invert(double v, int) { return 1.0 - v; }
 double warm(double v, int c) { return c == 0 ? std::min(1.0, v * 1.3) : c == 2 ? v * 0.7 : v; }
 
 class Scratch {
+    testsupport::TempDir dir_{"kolvane-session"};
+
 public:
-    Scratch() {
-        char pattern[] = "/tmp/kolvane-session-XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~Scratch() { std::system(("rm -rf '" + path + "'").c_str()); }
     std::string folder(const std::string& name) const {
         ::mkdir((path + "/" + name).c_str(), 0700);
         return path + "/" + name;
     }
-    std::string path;
+    const std::string path = dir_.path();
 };
 
 // ---- dialogs answered by the test -----------------------------------------------------------
